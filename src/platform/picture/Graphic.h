@@ -1,0 +1,41 @@
+#pragma once
+// A picture object as the old toolkit's graphics were: it loads itself from
+// the bytes of its file image, saves exactly those bytes again, knows its
+// natural size in pixels, and draws itself stretched into a rectangle.
+
+#include <QByteArray>
+#include <QRect>
+#include <stdexcept>
+#include <string>
+
+class QPainter;
+
+namespace sld {
+
+// Raised when a picture's bytes cannot be decoded.
+class PictureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+
+    // Replaces the picture by the one in bytes; throws PictureError.
+    virtual void LoadFromBytes(const QByteArray& bytes) = 0;
+    // The file image, byte for byte as it was loaded.
+    virtual QByteArray SaveToBytes() const = 0;
+    virtual bool Empty() const = 0;
+    virtual int Width() const = 0;   // natural size in pixels
+    virtual int Height() const = 0;
+    // Draws the picture stretched to fill dest exactly (bitmaps opaque).
+    virtual void StretchDraw(QPainter& painter, const QRect& dest) const = 0;
+    // Draws at natural size with the top-left corner at (x, y).
+    virtual void Draw(QPainter& painter, int x, int y) const
+    {
+        StretchDraw(painter, QRect(x, y, Width(), Height()));
+    }
+};
+
+} // namespace sld

@@ -1,0 +1,19 @@
+#pragma once
+// The runtime's locale settings: separators and currency format, read once
+// from the process locale at start; tests set them explicitly.
+
+#include <string>
+
+struct TFormatSettings {
+    char16_t DecimalSeparator = u'.';
+    char16_t ThousandSeparator = u',';
+    std::u16string CurrencyString = u"$";
+    int CurrencyFormat = 0;     // positive pattern 0..3
+    int NegCurrFormat = 0;      // negative pattern 0..15
+    int CurrencyDecimals = 2;
+};
+
+// The process-wide settings (taken from the locale on first use).
+TFormatSettings& FormatSettings();
+// Reads LC_NUMERIC and LC_MONETARY of the process locale into FormatSettings().
+void LoadFormatSettingsFromLocale();
