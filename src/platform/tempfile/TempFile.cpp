@@ -1,0 +1,2 @@
+#include "platform/tempfile/TempFile.h"
+// FIXME: implementation follows.
