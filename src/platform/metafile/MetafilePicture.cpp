@@ -1,0 +1,43 @@
+#include "platform/metafile/MetafilePicture.h"
+
+#include "platform/metafile/MetafileHeader.h"
+
+#include <cstdint>
+#include <span>
+
+namespace sld {
+
+namespace {
+
+std::span<const std::uint8_t> Bytes(const QByteArray& a)
+{
+    return {reinterpret_cast<const std::uint8_t*>(a.constData()), std::size_t(a.size())};
+}
+
+} // namespace
+
+void TMetafilePicture::LoadFromBytes(const QByteArray& bytes)
+{
+    const auto data = Bytes(bytes);
+    QSize size;
+    bool emf = false;
+    if (data.size() >= 4 && data[0] == 0xD7 && data[1] == 0xCD && data[2] == 0xC6 && data[3] == 0x9A) {
+        size = NaturalSize(ReadPlaceableWmfHeader(data));
+    } else {
+        size = NaturalSize(ReadEmfHeader(data));
+        emf = true;
+    }
+    // Only a picture that was read completely replaces the current one.
+    m_bytes = bytes;
+    m_size = size;
+    m_emf = emf;
+}
+
+void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest) const
+{
+    // FIXME: records are not played yet.
+    (void)painter;
+    (void)dest;
+}
+
+} // namespace sld

@@ -1,0 +1,31 @@
+#pragma once
+// A Windows metafile picture: a placeable WMF or an EMF kept as the exact
+// bytes it was loaded from and played record by record onto a QPainter.
+
+#include "platform/picture/Graphic.h"
+
+#include <QSize>
+
+namespace sld {
+
+class TMetafilePicture : public TGraphic {
+public:
+    TMetafilePicture() = default;
+
+    void LoadFromBytes(const QByteArray& bytes) override;
+    QByteArray SaveToBytes() const override { return m_bytes; }
+    bool Empty() const override { return m_bytes.isEmpty(); }
+    int Width() const override { return m_size.width(); }
+    int Height() const override { return m_size.height(); }
+    void StretchDraw(QPainter& painter, const QRect& dest) const override;
+
+    // True for an enhanced metafile, false for a placeable WMF.
+    bool IsEmf() const { return m_emf; }
+
+private:
+    QByteArray m_bytes;
+    QSize m_size;
+    bool m_emf = false;
+};
+
+} // namespace sld
