@@ -106,7 +106,7 @@ TEST(FrameGeometry, HugeValuesAreHeldAtTheIntegerRange)
     // 2^31 - 1 hundred-thousandths of a wide surface would not fit 32 bits,
     // nor would the far-edge value of a huge negative pixel count.
     const TPixelRect px =
-        ResolveFrameRect({INT32_MAX, INT32_MIN, 0, 0}, fuVertPixelsBit, 100000, 768, 96000);
+        ResolveFrameRect({INT32_MAX, INT32_MIN, 0, 0}, fuVertPixelsBit, 100000, 768, 960000);
     EXPECT_EQ(px.Left, INT32_MAX);
     EXPECT_EQ(px.Top, INT32_MIN);
 }
