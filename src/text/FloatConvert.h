@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+struct TFormatSettings;
+
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
 // As the runtime's FloatToStrF: Precision significant digits (at most 18),
@@ -16,3 +18,8 @@ std::string FloatToStrF(long double Value, TFloatFormat Format, int Precision, i
 // optional sign, digits, exponent; surrounding blanks allowed. False when
 // the text is not a number (also when it is empty).
 bool TextToFloat(std::string_view Text, long double& Value);
+
+// FloatToStrF's conversion as UTF-16 with the settings given; the wide
+// formatter's float types use it.
+std::u16string FloatToTextW(long double Value, TFloatFormat Format, int Precision, int Digits,
+                            const TFormatSettings& Settings);
