@@ -43,6 +43,8 @@ std::int32_t RoundHalfEven(long double x)
 
 } // namespace
 
+namespace sld {
+
 std::int32_t ResolveCoordinate(std::int32_t Extent, double X)
 {
     if (X >= 0)
@@ -50,14 +52,13 @@ std::int32_t ResolveCoordinate(std::int32_t Extent, double X)
     return RoundHalfEven(static_cast<long double>(Extent) + X);
 }
 
-TPixelRect ResolveFrameRect(const TFrameUnitsRect& Rect, std::uint32_t Units,
-                            std::int32_t Width, std::int32_t Height,
-                            std::int32_t PixelsPerInch)
+TPixelRect ResolveFrameRect(const TFrameRect& Rect, TFrameUnits Units, std::int32_t Width,
+                            std::int32_t Height, std::int32_t PixelsPerInch)
 {
-    const bool hp = Units & fuHorzPixelsBit;
-    const bool hr = Units & fuHorzReferenceBit;
-    const bool vp = Units & fuVertPixelsBit;
-    const bool vr = Units & fuVertReferenceBit;
+    const bool hp = Units & fuHorzPixels;
+    const bool hr = Units & fuHorzReference;
+    const bool vp = Units & fuVertPixels;
+    const bool vr = Units & fuVertReference;
     auto horz = [&](std::int32_t v) {
         return ResolveCoordinate(Width, EdgeValue(v, hp, hr, 1024, Width, PixelsPerInch));
     };
@@ -71,3 +72,11 @@ TPixelRect ResolveFrameRect(const TFrameUnitsRect& Rect, std::uint32_t Units,
     r.Bottom = vert(Rect.Bottom);
     return r;
 }
+
+TPixelRect ResolveFrameRect(const TDemoFrameDef& Def, std::int32_t Width, std::int32_t Height,
+                            std::int32_t PixelsPerInch)
+{
+    return ResolveFrameRect(Def.FRect, Def.FUnits, Width, Height, PixelsPerInch);
+}
+
+} // namespace sld

@@ -6,9 +6,11 @@
 
 namespace {
 
+using namespace sld;
+
 constexpr std::uint32_t kNone = 0;
-constexpr std::uint32_t kPixels = fuHorzPixelsBit | fuVertPixelsBit;
-constexpr std::uint32_t kReference = fuHorzReferenceBit | fuVertReferenceBit;
+constexpr std::uint32_t kPixels = fuHorzPixels | fuVertPixels;
+constexpr std::uint32_t kReference = fuHorzReference | fuVertReference;
 
 struct EdgeCase {
     const char* name;
@@ -40,7 +42,7 @@ TEST_P(WorkedExample, EdgeLandsOnItsPixel)
 {
     const EdgeCase& c = GetParam();
     // Put the value on the edge under test; the other edges stay at 0.
-    TFrameUnitsRect r{0, 0, 0, 0};
+    TFrameRect r{0, 0, 0, 0};
     (c.horizontal ? r.Left : r.Top) = c.stored;
     (c.horizontal ? r.Right : r.Bottom) = c.stored;
     const TPixelRect px = ResolveFrameRect(r, c.units, 1280, 1024, 120);
@@ -76,23 +78,23 @@ TEST(FrameGeometry, HalvesGoToTheEvenNeighbour)
 TEST(FrameGeometry, DefaultRectangleCoversTheSurface)
 {
     for (auto [w, h] : {std::pair{1024, 768}, {1280, 1024}, {1025, 767}}) {
-        const TPixelRect px = ResolveFrameRect(TFrameUnitsRect{}, kNone, w, h, 120);
+        const TPixelRect px = ResolveFrameRect(TFrameRect{0, 0, 100000, 100000}, kNone, w, h, 120);
         EXPECT_EQ(px, (TPixelRect{0, 0, w, h})) << w << "x" << h;
     }
 }
 
-TEST(FrameGeometry, BothHorizontalBitsMeanPixels)
+TEST(FrameGeometry, BothHorizontalsMeanPixels)
 {
-    const std::uint32_t both = fuHorzPixelsBit | fuHorzReferenceBit;
+    const std::uint32_t both = fuHorzPixels | fuHorzReference;
     EXPECT_EQ(ResolveFrameRect({20000, 0, -30000, 0}, both, 1280, 1024, 120),
-              ResolveFrameRect({20000, 0, -30000, 0}, fuHorzPixelsBit, 1280, 1024, 120));
+              ResolveFrameRect({20000, 0, -30000, 0}, fuHorzPixels, 1280, 1024, 120));
     EXPECT_EQ(ResolveFrameRect({20000, 0, 0, 0}, both, 1280, 1024, 120).Left, 25);
 }
 
 TEST(FrameGeometry, PixelUnitsAreExactAt96Dpi)
 {
     for (int w : {1024, 1600, 1920})
-        EXPECT_EQ(ResolveFrameRect({20000, 0, 0, 0}, fuHorzPixelsBit, w, 768, 96).Left, 20);
+        EXPECT_EQ(ResolveFrameRect({20000, 0, 0, 0}, fuHorzPixels, w, 768, 96).Left, 20);
 }
 
 TEST(FrameGeometry, ZeroIsTheNearEdge)
@@ -106,7 +108,7 @@ TEST(FrameGeometry, HugeValuesAreHeldAtTheIntegerRange)
     // 2^31 - 1 hundred-thousandths of a wide surface would not fit 32 bits,
     // nor would the far-edge value of a huge negative pixel count.
     const TPixelRect px =
-        ResolveFrameRect({INT32_MAX, INT32_MIN, 0, 0}, fuVertPixelsBit, 100000, 768, 960000);
+        ResolveFrameRect({INT32_MAX, INT32_MIN, 0, 0}, fuVertPixels, 100000, 768, 960000);
     EXPECT_EQ(px.Left, INT32_MAX);
     EXPECT_EQ(px.Top, INT32_MIN);
 }
