@@ -57,20 +57,10 @@ TFormatSettings ReadLocale()
     // locale object of their own so the process's C locale, which number
     // parsing elsewhere relies on, is left as it is.
     locale_t loc = newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK, "", static_cast<locale_t>(0));
-    TFormatSettings s;
     if (loc == static_cast<locale_t>(0))
-        return s;
+        return TFormatSettings{};
     const locale_t old = uselocale(loc);
-    const lconv* lc = localeconv();
-    TakeSeparator(lc->decimal_point, s.DecimalSeparator);
-    TakeSeparator(lc->thousands_sep, s.ThousandSeparator);
-    if (lc->currency_symbol && *lc->currency_symbol) {
-        s.CurrencyString = sld::FromAnsi(lc->currency_symbol);
-        s.CurrencyFormat = PositivePattern(lc->p_cs_precedes, lc->p_sep_by_space);
-        s.NegCurrFormat = NegativePattern(lc->n_cs_precedes, lc->n_sep_by_space, lc->n_sign_posn);
-    }
-    if (lc->frac_digits != CHAR_MAX && lc->frac_digits >= 0)
-        s.CurrencyDecimals = lc->frac_digits;
+    const TFormatSettings s = FormatSettingsFromLconv(*localeconv());
     uselocale(old);
     freelocale(loc);
     return s;
@@ -87,4 +77,19 @@ TFormatSettings& FormatSettings()
 void LoadFormatSettingsFromLocale()
 {
     FormatSettings() = ReadLocale();
+}
+
+TFormatSettings FormatSettingsFromLconv(const std::lconv& lc)
+{
+    TFormatSettings s;
+    TakeSeparator(lc.decimal_point, s.DecimalSeparator);
+    TakeSeparator(lc.thousands_sep, s.ThousandSeparator);
+    if (lc.currency_symbol && *lc.currency_symbol) {
+        s.CurrencyString = sld::FromAnsi(lc.currency_symbol);
+        s.CurrencyFormat = PositivePattern(lc.p_cs_precedes, lc.p_sep_by_space);
+        s.NegCurrFormat = NegativePattern(lc.n_cs_precedes, lc.n_sep_by_space, lc.n_sign_posn);
+    }
+    if (lc.frac_digits != CHAR_MAX && lc.frac_digits >= 0)
+        s.CurrencyDecimals = lc.frac_digits;
+    return s;
 }

@@ -2,6 +2,7 @@
 // The runtime's locale settings: separators and currency format, read once
 // from the process locale at start; tests set them explicitly.
 
+#include <clocale>
 #include <string>
 
 struct TFormatSettings {
@@ -17,3 +18,7 @@ struct TFormatSettings {
 TFormatSettings& FormatSettings();
 // Reads LC_NUMERIC and LC_MONETARY of the process locale into FormatSettings().
 void LoadFormatSettingsFromLocale();
+// The settings a C locale's conventions give (separators of one UTF-16 unit,
+// currency symbol, positive and negative patterns, currency decimals);
+// what the conventions leave out keeps the defaults.
+TFormatSettings FormatSettingsFromLconv(const std::lconv& Conv);
