@@ -1,0 +1,52 @@
+#pragma once
+// The memory stream the record layer reads and writes: a growable byte array
+// with a position. Reads behave as the old toolkit's streams did: at the end
+// they return fewer bytes than asked, and the position may be moved past the
+// end (a skipped part does that), after which reads return nothing.
+// ReadBuffer is the strict read that raises when the bytes are not there.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sld {
+
+class TMemoryStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<std::uint8_t> bytes) : m_data(std::move(bytes)) {}
+
+    std::size_t Size() const { return m_data.size(); }
+    std::size_t Position() const { return m_pos; }
+    // Any position is allowed, the end and beyond included.
+    void Seek(std::size_t pos) { m_pos = pos; }
+    void Skip(std::size_t n) { m_pos += n; }
+    bool AtEnd() const { return m_pos >= m_data.size(); }
+
+    // Copies up to n bytes to dst; returns how many were there.
+    std::size_t Read(void* dst, std::size_t n);
+    // Copies exactly n bytes or raises sld::ReadError ("Stream read error").
+    void ReadBuffer(void* dst, std::size_t n);
+    // The next n bytes, without copying; raises like ReadBuffer.
+    std::span<const std::uint8_t> ReadView(std::size_t n);
+
+    // Writes at the position, growing the stream as needed.
+    void Write(const void* src, std::size_t n);
+    void WriteU8(std::uint8_t v) { Write(&v, 1); }
+    void WriteU16(std::uint16_t v);
+    void WriteU32(std::uint32_t v);
+
+    // Empties the stream and rewinds it, keeping its capacity for reuse.
+    void Clear();
+
+    const std::vector<std::uint8_t>& Bytes() const { return m_data; }
+    std::vector<std::uint8_t>& Data() { return m_data; }
+    std::vector<std::uint8_t> TakeBytes();
+
+private:
+    std::vector<std::uint8_t> m_data;
+    std::size_t m_pos = 0;
+};
+
+} // namespace sld

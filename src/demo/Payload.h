@@ -1,0 +1,83 @@
+#pragma once
+// The demo payload: the presentation carried behind the player's executable
+// (the 32-bit word at file offset 252 gives its offset) or stored on its own.
+//
+//   0          "SLD2.0" and four bytes (byte 6 must be 0)
+//   10 ...     one zlib stream per part; part 0 is the common part,
+//              part k + 1 holds slide k
+//   L-4-4N     N signed 32-bit part offsets, from the payload's first byte
+//   L-4        N, the number of parts
+//
+// A decompressed part is a sequence of records (u16 class id, i32 size
+// counting the 6 header bytes, body) closed by a class id of 0.
+//
+// Everything read from the file is checked before it is used: an offset
+// outside the file or payload, a part table that does not fit, fewer than
+// two parts, a record size below 6 or beyond the part are damaged data,
+// refused with TDemoDataError (message 100) before anything is sized from
+// them.
+
+#include "demo/DemoFrame.h"
+#include "demo/DemoError.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sld {
+
+constexpr std::size_t PayloadOffsetWord = 252;  // file offset of the payload offset word
+constexpr std::size_t PayloadHeaderSize = 10;
+constexpr const char* PayloadMagic = "SLD2.0";
+
+class TDemoPayload {
+public:
+    // The whole payload, header and part table included.
+    std::vector<std::uint8_t> FPayload;
+    // The part table's offsets, from the payload's first byte.
+    std::vector<std::int32_t> FPartOffsets;
+    // Where the payload began in the file it was read from (0 when bare).
+    std::int64_t FPayloadOffset = 0;
+
+    // The player's step: reads the payload from the executable at path (the
+    // player passes OwnExecutablePath()). False when the file cannot be
+    // read or its payload is damaged or its header wrong; LastError() then
+    // says what and where.
+    bool LoadPayload(const std::string& executablePath);
+    const std::optional<TDemoDataError>& LastError() const { return m_lastError; }
+
+    // Throwing forms for sldtool and tests. An executable's payload is found
+    // through its word at 252; a bare payload is the file itself.
+    void LoadExecutableFile(const std::string& path);
+    void LoadBareFile(const std::string& path);
+    // A bare payload when the file begins with the payload header, else an
+    // executable carrying one.
+    void LoadAnyFile(const std::string& path);
+    void LoadExecutableBytes(std::span<const std::uint8_t> file);
+    void LoadBareBytes(std::vector<std::uint8_t> payload);
+
+    int PartCount() const { return int(FPartOffsets.size()); }
+    int SlideCount() const { return PartCount() - 1; }
+
+    // Decompresses part index (0 <= index < PartCount()) and builds its
+    // records in stored order; unknown class ids are skipped. A new frame
+    // each call, owned by the caller. Throws TDemoDataError for damaged data
+    // (a record's own decoding errors included, with their text in Detail()).
+    std::unique_ptr<TDemoFrame> LoadPart(int index) const;
+
+    // The decompressed bytes of part index, terminator included, as LoadPart
+    // reads them (for tools; bounded like LoadPart).
+    std::vector<std::uint8_t> DecompressPart(int index) const;
+
+    // True when bytes begin with "SLD2.0" and a 0 byte.
+    static bool HasPayloadHeader(std::span<const std::uint8_t> bytes);
+
+private:
+    void takePayload(std::vector<std::uint8_t> payload, std::int64_t fileOffset);
+    std::optional<TDemoDataError> m_lastError;
+};
+
+} // namespace sld

@@ -1,0 +1,249 @@
+#include "platform/picture/BitmapPicture.h"
+
+#include "platform/io/ByteReader.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace sld {
+
+namespace {
+
+// Largest pixel count decoded: 128 MiB of 32-bit pixels, Qt's own default
+// allocation limit for image readers.
+constexpr std::uint64_t MaxBitmapPixels = 32ull * 1024 * 1024;
+
+struct BmpInfo {
+    int width = 0;
+    int height = 0;  // always positive; top-down files are flagged
+    int bitCount = 0;
+};
+
+std::span<const std::uint8_t> asSpan(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+[[noreturn]] void refuse(const std::string& why)
+{
+    throw PictureError("Invalid bitmap: " + why);
+}
+
+// Reads the file and info headers and checks that the picture can be what
+// it says before the decoder sizes anything from it.
+BmpInfo checkHeader(const QByteArray& bytes)
+{
+    ByteReader r(asSpan(bytes));
+    try {
+        if (r.u8("signature") != 'B' || r.u8("signature") != 'M')
+            refuse("no BM signature");
+        r.u32("file size");  // often wrong in the wild; the real size counts
+        r.u32("reserved");
+        const std::uint32_t offBits = r.u32("pixel data offset");
+        const std::uint32_t infoSize = r.u32("info header size");
+        BmpInfo info;
+        std::int64_t width = 0;
+        std::int64_t height = 0;
+        std::uint32_t compression = 0;
+        if (infoSize == 12) {  // OS/2 core header
+            width = r.u16("width");
+            height = r.i16("height");
+            r.u16("planes");
+            info.bitCount = r.u16("bit count");
+        } else if (infoSize >= 40 && infoSize <= 124) {
+            width = r.i32("width");
+            height = r.i32("height");
+            r.u16("planes");
+            info.bitCount = r.u16("bit count");
+            compression = r.u32("compression");
+        } else {
+            refuse("unknown info header size " + std::to_string(infoSize));
+        }
+        const bool topDown = height < 0;
+        height = std::llabs(height);
+        if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide ||
+            std::uint64_t(width) * std::uint64_t(height) > MaxBitmapPixels)
+            refuse("dimensions " + std::to_string(width) + " x " + std::to_string(height));
+        switch (info.bitCount) {
+        case 1: case 4: case 8: case 16: case 24: case 32: break;
+        default: refuse("bit count " + std::to_string(info.bitCount));
+        }
+        // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields.
+        const bool ok = compression == 0 || (compression == 1 && info.bitCount == 8) ||
+                        (compression == 2 && info.bitCount == 4) ||
+                        (compression == 3 && (info.bitCount == 16 || info.bitCount == 32));
+        if (!ok)
+            refuse("compression " + std::to_string(compression) + " with " +
+                   std::to_string(info.bitCount) + " bits");
+        if (topDown && (compression == 1 || compression == 2))
+            refuse("top-down run-length data");
+        if (offBits < 14 + infoSize || offBits > std::uint64_t(bytes.size()))
+            refuse("pixel data offset " + std::to_string(offBits));
+        const std::uint64_t available = std::uint64_t(bytes.size()) - offBits;
+        if (compression == 0 || compression == 3) {
+            const std::uint64_t row = (std::uint64_t(width) * info.bitCount + 31) / 32 * 4;
+            if (row * std::uint64_t(height) > available)
+                refuse("pixel data of " + std::to_string(row * height) + " bytes, " +
+                       std::to_string(available) + " there");
+        } else if (available < 2) {
+            refuse("no run-length data");
+        }
+        info.width = int(width);
+        info.height = int(height);
+        return info;
+    } catch (const ReadError& e) {
+        refuse(e.what());
+    }
+}
+
+void putLe16(QByteArray& out, std::uint16_t v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+
+void putLe32(QByteArray& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+void TBitmapPicture::LoadFromBytes(const QByteArray& bytes)
+{
+    const BmpInfo info = checkHeader(bytes);
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw PictureError("Invalid bitmap: " + reader.errorString().toStdString());
+    if (image.width() != info.width || image.height() != info.height)
+        throw PictureError("Invalid bitmap: decoded size differs from its header");
+    m_image = image.convertToFormat(QImage::Format_RGB32);
+    m_bytes = bytes;
+    m_bitCount = info.bitCount;
+}
+
+void TBitmapPicture::StretchDraw(QPainter& painter, const QRect& dest) const
+{
+    if (m_image.isNull() || dest.width() <= 0 || dest.height() <= 0)
+        return;
+    if (dest.size() == m_image.size()) {
+        painter.drawImage(dest.topLeft(), m_image);
+        return;
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (dest.width() < m_image.width() || dest.height() < m_image.height()) {
+        // Shrinking averages the pixels each target pixel covers.
+        const QImage scaled = m_image.scaled(dest.size(), Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+        painter.drawImage(dest.topLeft(), scaled);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(dest, m_image);
+    }
+    painter.restore();
+}
+
+void TBitmapPicture::Draw(QPainter& painter, int x, int y) const
+{
+    if (!m_image.isNull())
+        painter.drawImage(QPoint(x, y), m_image);
+}
+
+QByteArray EncodeBmp(const QImage& source)
+{
+    if (source.isNull())
+        throw PictureError("Invalid bitmap: empty image");
+    int bits = 24;
+    QImage image;
+    if (source.format() == QImage::Format_Indexed8) {
+        bits = 8;
+        image = source;
+    } else if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB) {
+        bits = 1;
+        image = source.convertToFormat(QImage::Format_Mono);
+    } else {
+        image = source.convertToFormat(QImage::Format_RGB32);
+    }
+    const int w = image.width();
+    const int h = image.height();
+    const QList<QRgb> palette = bits == 24 ? QList<QRgb>() : image.colorTable();
+    const int colours = bits == 24 ? 0 : int(palette.size());
+    const std::uint32_t row = std::uint32_t((w * bits + 31) / 32 * 4);
+    const std::uint32_t offBits = 14 + 40 + 4 * std::uint32_t(colours);
+    QByteArray out;
+    out.reserve(int(offBits + row * std::uint32_t(h)));
+    out.append("BM");
+    putLe32(out, offBits + row * std::uint32_t(h));
+    putLe32(out, 0);
+    putLe32(out, offBits);
+    putLe32(out, 40);
+    putLe32(out, std::uint32_t(w));
+    putLe32(out, std::uint32_t(h));  // bottom-up
+    putLe16(out, 1);
+    putLe16(out, std::uint16_t(bits));
+    putLe32(out, 0);  // no compression
+    putLe32(out, row * std::uint32_t(h));
+    putLe32(out, 3780);  // 96 dpi in pixels per metre
+    putLe32(out, 3780);
+    putLe32(out, std::uint32_t(colours));
+    putLe32(out, 0);
+    for (QRgb c : palette) {
+        out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(0));
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray line(int(row), '\0');
+        const uchar* src = image.constScanLine(y);
+        if (bits == 24) {
+            const QRgb* px = reinterpret_cast<const QRgb*>(src);
+            for (int x = 0; x < w; ++x) {
+                line[3 * x] = char(qBlue(px[x]));
+                line[3 * x + 1] = char(qGreen(px[x]));
+                line[3 * x + 2] = char(qRed(px[x]));
+            }
+        } else {
+            std::memcpy(line.data(), src, std::size_t((w * bits + 7) / 8));
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+QByteArray ConvertToBmp(const QByteArray& bytes)
+{
+    if (bytes.startsWith("BM")) {
+        TBitmapPicture check;
+        check.LoadFromBytes(bytes);
+        return bytes;
+    }
+    QImage image;
+    if (!image.loadFromData(bytes) || image.isNull())
+        throw PictureError("Invalid picture: not a format that can be converted to a bitmap");
+    if (image.width() > MaxBitmapSide || image.height() > MaxBitmapSide)
+        throw PictureError("Invalid picture: too large");
+    if (image.hasAlphaChannel()) {
+        // Bitmaps are opaque: transparent areas become white.
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter p(&flat);
+        p.drawImage(0, 0, image);
+        p.end();
+        image = flat;
+    }
+    if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono &&
+        image.format() != QImage::Format_MonoLSB)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    return EncodeBmp(image);
+}
+
+} // namespace sld

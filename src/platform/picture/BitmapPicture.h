@@ -1,0 +1,52 @@
+#pragma once
+// A Windows bitmap picture: the bytes of a BMP file image, decoded through
+// QImage (1, 4, 8, 16, 24 and 32 bits, RLE4/RLE8, top-down, bit fields) and
+// kept unchanged for saving. The header is checked first, so a file whose
+// dimensions are absurd or whose pixel data cannot be there never reaches
+// the decoder and never sizes an allocation.
+
+#include "platform/picture/Graphic.h"
+
+#include <QImage>
+
+namespace sld {
+
+// Largest width or height accepted.
+constexpr int MaxBitmapSide = 16384;
+
+class TBitmapPicture : public TGraphic {
+public:
+    TBitmapPicture() = default;
+
+    void LoadFromBytes(const QByteArray& bytes) override;
+    QByteArray SaveToBytes() const override { return m_bytes; }
+    bool Empty() const override { return m_image.isNull(); }
+    int Width() const override { return m_image.width(); }
+    int Height() const override { return m_image.height(); }
+    // Opaque; smooth scaling when the picture is shrunk, plain pixel
+    // repetition when it is enlarged or drawn at its natural size.
+    void StretchDraw(QPainter& painter, const QRect& dest) const override;
+    void Draw(QPainter& painter, int x, int y) const override;
+
+    // The decoded pixels (opaque RGB32).
+    const QImage& Image() const { return m_image; }
+    // Bits per pixel of the stored file (1, 4, 8, 16, 24 or 32).
+    int BitCount() const { return m_bitCount; }
+
+private:
+    QByteArray m_bytes;
+    QImage m_image;
+    int m_bitCount = 0;
+};
+
+// The BMP file image of an image in PNG, JPEG or any format QImage reads
+// (a BMP is returned unchanged after it has been checked). 24-bit, or 8-bit
+// indexed when the image has a palette of at most 256 colours. Throws
+// PictureError when the bytes cannot be decoded.
+QByteArray ConvertToBmp(const QByteArray& bytes);
+
+// Writes image as a BMP file image: 8-bit indexed when its format is
+// Format_Indexed8, 1-bit for Format_Mono, else 24-bit. For tests and tools.
+QByteArray EncodeBmp(const QImage& image);
+
+} // namespace sld
