@@ -150,6 +150,8 @@ struct Refusal {
     const char* message; // a part of the refusal's message
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
 class ElfStampRefuses : public testing::TestWithParam<Refusal> {};
 
 TEST_P(ElfStampRefuses, WithAMessageAndTheImageUnchanged)

@@ -31,6 +31,7 @@ std::mutex g_mutex;
 bool g_hooksInstalled = false;
 struct sigaction g_oldTerm;
 struct sigaction g_oldInt;
+struct sigaction g_oldHup;
 
 std::string SystemMessage(int err)
 {
@@ -131,6 +132,8 @@ void InstallHooks()
     std::atexit(OnExit);
     HookSignal(SIGTERM, &g_oldTerm);
     HookSignal(SIGINT, &g_oldInt);
+    // A closed terminal or an ended session sends SIGHUP.
+    HookSignal(SIGHUP, &g_oldHup);
 }
 
 std::string SystemTempBase()

@@ -30,7 +30,8 @@ public:
 // temporary-path call gave it, so a file name can be appended directly.
 // Made on the first call (mkdtemp under the system temporary directory,
 // mode 0700) and the same on every later call. Removed with its contents
-// when the process ends normally, through std::exit, or on SIGTERM/SIGINT.
+// when the process ends normally, through std::exit, or on SIGTERM, SIGINT
+// or SIGHUP (where those still have their default action).
 // Returns "" when it cannot be made (later calls try again).
 std::string PrivateTempDir();
 

@@ -63,6 +63,8 @@ struct Ending {
     int signal; // sent once the directory exists; 0 sends a line instead
 };
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
 class ProcessEnd : public ProbeProcess, public testing::WithParamInterface<Ending> {};
 
 TEST_P(ProcessEnd, RemovesThePrivateDirectory)
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessEnd,
                          testing::Values(Ending{"ReturnFromMain", "return", 0},
                                          Ending{"StdExit", "exit", 0},
                                          Ending{"Sigterm", "wait", SIGTERM},
-                                         Ending{"Sigint", "wait", SIGINT}),
+                                         Ending{"Sigint", "wait", SIGINT},
+                                         Ending{"Sighup", "wait", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A forked child inherits the exit handler but must not take the parent's

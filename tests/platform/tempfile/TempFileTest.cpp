@@ -102,6 +102,8 @@ struct PlantedLink {
     bool targetExists;
 };
 
+void PrintTo(const PlantedLink& l, std::ostream* os) { *os << l.name; }
+
 class CreateFileExclusiveLink : public testing::TestWithParam<PlantedLink> {};
 
 TEST_P(CreateFileExclusiveLink, IsNotFollowed)
