@@ -1,0 +1,49 @@
+#pragma once
+// A dialog-style form as the toolkit made them: fixed size, Escape presses
+// the cancel button (nothing without one), closing the window gives mrCancel,
+// and it can be centred on the screen when it is shown.
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace sld {
+
+class TDialogForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDialogForm(QWidget* parent = nullptr);
+
+    // The button Escape presses; nullptr: Escape does nothing.
+    void SetCancelButton(QPushButton* button) { FCancelButton = button; }
+    QPushButton* CancelButton() const { return FCancelButton; }
+
+    // Gives the form this client size and keeps it.
+    void SetClientSize(int width, int height);
+
+    // Centre the outer frame on the primary screen each time the form is shown.
+    bool CenterOnShow = false;
+
+    // Closing the window ends the modal loop with mrCancel.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QPushButton* FCancelButton = nullptr;
+};
+
+// Both average character sizes the dialogs lay themselves out by: the
+// extent of "A".."Z" "a".."z" in the font, width divided by 52 (truncating).
+struct TAverageCharSize {
+    int X = 0;
+    int Y = 0;
+};
+TAverageCharSize AverageCharSize(const QFont& font);
+
+// The primary screen's size in pixels.
+QSize ScreenSize();
+
+} // namespace sld
