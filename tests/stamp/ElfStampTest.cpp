@@ -202,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
                     b.at(names + Get(b, sh + kShName, 4) + 1) = 'X';
                 },
                 "no .phdr_room section"},
+        Refusal{"RoomWithoutContents",
+                [](Bytes& b) { Put(b, Section(b, ".phdr_room") + 4, 4, 8); }, // SHT_NOBITS
+                "not a loaded section with file contents"},
         Refusal{"RoomTooSmall", [](Bytes& b) { Put(b, Section(b, ".phdr_room") + kShSize, 8, 100); },
                 "holds 100 bytes"},
         Refusal{"RoomNotEmpty",

@@ -28,6 +28,7 @@ constexpr std::uint16_t kPnXnum = 0xffff;
 constexpr std::uint16_t kShnLoreserve = 0xff00;
 constexpr std::uint32_t kPtLoad = 1;
 constexpr std::uint32_t kPtPhdr = 6;
+constexpr std::uint32_t kShtProgbits = 1;
 constexpr std::uint32_t kShtNobits = 8;
 constexpr std::uint32_t kShtNull = 0;
 constexpr std::uint64_t kShfAlloc = 2;
@@ -252,7 +253,7 @@ StampResult StampImage(std::vector<std::uint8_t>& image)
             room = &s;
     if (!room)
         Refuse(std::string("no ") + kRoomSection + " section; link with phdr_room.ld");
-    if (room->type == kShtNobits || !(room->flags & kShfAlloc))
+    if (room->type != kShtProgbits || !(room->flags & kShfAlloc))
         Refuse(std::string(kRoomSection) + " is not a loaded section with file contents");
 
     const std::uint64_t tableSize = std::uint64_t(img.phnum) * kPhdrSize;
@@ -269,7 +270,8 @@ StampResult StampImage(std::vector<std::uint8_t>& image)
     // loaded segment, or the loader would not find the program headers.
     const Phdr* load = nullptr;
     for (const auto& p : img.phdrs)
-        if (p.type == kPtLoad && p.offset <= newOff && Inside(newOff, tableSize, p.offset + p.filesz))
+        if (p.type == kPtLoad && p.offset <= newOff && Add(p.offset, p.filesz) &&
+            Inside(newOff, tableSize, p.offset + p.filesz))
             load = &p;
     if (!load)
         Refuse(std::string("no PT_LOAD segment maps ") + kRoomSection + " at " + Hex(newOff));
