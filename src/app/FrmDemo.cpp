@@ -1,0 +1,546 @@
+#include "app/FrmDemo.h"
+
+#include "app/Application.h"
+#include "app/PaintBox.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/system/Clock.h"
+#include "present/CommonPart.h"
+#include "present/SlideBitmaps.h"
+#include "text/ResourceStrings.h"
+#include "text/WideFormat.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+static void InitAppResources()
+{
+    // The pictures live in the static app library; register them once.
+    Q_INIT_RESOURCE(pictures);
+}
+
+namespace sld {
+
+namespace {
+
+constexpr int kMinScreenWidth = 1024;
+constexpr int kMinScreenHeight = 768;
+constexpr char kTagProperty[] = "Tag";
+
+// The virtual-key codes the window's key handler tells apart.
+constexpr std::uint16_t VK_BACK = 8;
+constexpr std::uint16_t VK_RETURN = 13;
+constexpr std::uint16_t VK_ESCAPE = 27;
+constexpr std::uint16_t VK_SPACE = 32;
+constexpr std::uint16_t VK_END = 35;
+constexpr std::uint16_t VK_HOME = 36;
+constexpr std::uint16_t VK_F1 = 112;
+
+// The virtual-key code of a Qt key, 0 for keys the player never looks at.
+std::uint16_t VirtualKeyOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return static_cast<std::uint16_t>(VK_F1 + (key - Qt::Key_F1));
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return static_cast<std::uint16_t>(key);
+    return 0;
+}
+
+QString Caption(std::uint32_t id)
+{
+    return QString::fromStdString(ToAnsi(LoadWideResString(id)));
+}
+
+QScreen* PlayerScreen()
+{
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+TFrmDemo::TFrmDemo(std::string ExecutablePath)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FExecutablePath(std::move(ExecutablePath))
+{
+    InitAppResources();
+    CreateControls();
+    FormCreate();
+}
+
+TFrmDemo::~TFrmDemo()
+{
+    FormDestroy();
+}
+
+void TFrmDemo::CreateControls()
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    resize(DesignClientWidth, DesignClientHeight);
+
+    LblCopyright = new QLabel(this);
+    {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(11);
+        f.setBold(true);
+        f.setItalic(true);
+        LblCopyright->setFont(f);
+        QPalette lp = LblCopyright->palette();
+        lp.setColor(QPalette::WindowText, Qt::white);
+        LblCopyright->setPalette(lp);
+        LblCopyright->setAttribute(Qt::WA_TranslucentBackground);
+        LblCopyright->setTextFormat(Qt::PlainText);
+        LblCopyright->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        LblCopyright->setText(QStringLiteral("Pokaz przykładowy projektu sldplay"));
+        LblCopyright->adjustSize();
+    }
+
+    PbxAll = new TPaintBox(this);
+    PbxAll->OnPaint = [this] { PbxAllPaint(); };
+
+    ImgProjektor = new QLabel(this);
+    ImgProjektor->setAttribute(Qt::WA_TranslucentBackground);
+    ImgProjektor->setPixmap(QPixmap(QStringLiteral(":/app/pictures/projector.xpm")));
+    ImgProjektor->resize(32, 32);
+    ImgProjektor->hide();
+
+    PnlAVI = new QWidget(this);
+    PnlAVI->setAutoFillBackground(true);
+    PnlAVI->hide();
+
+    PnlButtons = new QWidget(this);
+    PnlButtons->setAutoFillBackground(true);
+    PnlButtons->resize(420, 27);
+
+    BtnAutoMode = new QToolButton(PnlButtons);
+    BtnAutoMode->setGeometry(81, 1, 75, 25);
+    BtnAutoMode->setCheckable(true);
+    BtnAutoMode->setAutoRaise(false);
+    BtnAutoMode->setFocusPolicy(Qt::NoFocus);
+
+    LblProgress = new QLabel(PnlButtons);
+    LblProgress->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    LblProgress->move(0, 7);
+
+    auto makeButton = [this](int left, int width, int tag, const char* glyph) {
+        auto* b = new QPushButton(PnlButtons);
+        b->setGeometry(left, 1, width, 25);
+        b->setProperty(kTagProperty, tag);
+        if (glyph)
+            b->setIcon(QIcon(QString::fromLatin1(glyph)));
+        b->setAutoDefault(false);
+        return b;
+    };
+    BtnWstecz = makeButton(158, 75, -1, ":/app/pictures/back.xpm");
+    BtnDalej = makeButton(235, 75, 1, ":/app/pictures/next.xpm");
+    BtnDalej->setLayoutDirection(Qt::RightToLeft); // glyph right of the caption
+    BtnKoniec = makeButton(312, 75, 0, ":/app/pictures/end.xpm");
+    BtnMinimize = makeButton(389, 27, 0, nullptr);
+    setTabOrder(BtnDalej, BtnKoniec);
+    setTabOrder(BtnKoniec, BtnMinimize);
+    setTabOrder(BtnMinimize, BtnWstecz);
+
+    TimerAuto = new QTimer(this);
+    TimerAuto->setInterval(10000);
+    TimerProjektorBlink = new QTimer(this);
+    TimerProjektorBlink->setInterval(350);
+
+    connect(BtnWstecz, &QPushButton::clicked, this, [this] { BtnWsteczDalejClick(BtnWstecz); });
+    connect(BtnDalej, &QPushButton::clicked, this, [this] { BtnWsteczDalejClick(BtnDalej); });
+    connect(BtnKoniec, &QPushButton::clicked, this, [this] { BtnKoniecClick(); });
+    connect(BtnMinimize, &QPushButton::clicked, this, [this] { BtnMinimizeClick(); });
+    connect(BtnAutoMode, &QToolButton::clicked, this, [this] { BtnAutoModeClick(); });
+    connect(TimerAuto, &QTimer::timeout, this, [this] { TimerAutoTimer(); });
+    connect(TimerProjektorBlink, &QTimer::timeout, this, [this] { TimerProjektorBlinkTimer(); });
+
+    // Key preview: the window's key handler sees every key first.
+    qApp->installEventFilter(this);
+    BtnDalej->setFocus();
+    PlaceAnchoredControls();
+}
+
+void TFrmDemo::PlaceAnchoredControls()
+{
+    // PbxAll fills the client area; the buttons sit flush right, 2 pixels
+    // above the bottom; the projector 6 from the right and 34 from the bottom.
+    PbxAll->setGeometry(rect());
+    PnlButtons->move(width() - PnlButtons->width(), height() - 2 - PnlButtons->height());
+    ImgProjektor->move(width() - 6 - ImgProjektor->width(), height() - 34 - ImgProjektor->height());
+}
+
+void TFrmDemo::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    PlaceAnchoredControls();
+}
+
+int TFrmDemo::ScreenBitsPerPixel() const
+{
+    QScreen* s = PlayerScreen();
+    return s ? s->depth() : 32;
+}
+
+int TFrmDemo::ScreenPixelsPerInch() const
+{
+    // Slides are composed in device pixels: a scaled screen has that many
+    // more dots per inch.
+    QScreen* s = PlayerScreen();
+    if (!s)
+        return 96;
+    return int(std::lround(s->logicalDotsPerInch() * s->devicePixelRatio()));
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TFrmDemo::FormCreate()
+{
+    Clock().Randomize();
+    BtnMinimize->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
+    PbxAll->setGeometry(rect());
+
+    // The Central European character set on the captioned controls selects
+    // nothing in Unicode text; the captions come from the string table.
+    BtnWstecz->setText(Caption(1));
+    BtnDalej->setText(Caption(2));
+    BtnKoniec->setText(Caption(3));
+    BtnAutoMode->setText(Caption(4));
+
+    FActivated = false;
+    FBusy = false;
+    FReady = true;
+
+    QScreen* screen = PlayerScreen();
+    const QSize logical = screen ? screen->geometry().size() : QSize();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    const QSize device(int(std::lround(logical.width() * ratio)),
+                       int(std::lround(logical.height() * ratio)));
+    if (device.width() < kMinScreenWidth || device.height() < kMinScreenHeight) {
+        FReady = false;
+        const TVarRec args[] = {TVarRec(std::int32_t(kMinScreenWidth)),
+                                TVarRec(std::int32_t(kMinScreenHeight))};
+        FErrorText = ToAnsi(WideFmtLoadStr(101, args));
+        return;
+    }
+
+    // Full screen by our own geometry: there may be no window manager.
+    setGeometry(QRect(QPoint(0, 0), logical));
+    ProcessMessages();
+
+    FPayload = std::make_unique<TDemoPayload>();
+    if (!FPayload->LoadPayload(FExecutablePath)) {
+        FReady = false;
+        FErrorText = ToAnsi(LoadWideResString(100));
+        return;
+    }
+    FPartOffsets = FPayload->FPartOffsets;
+
+    // A damaged common part or first slide is reported like a bad header:
+    // message 100, and the player ends.
+    try {
+        FCommonFrame = FPayload->LoadPart(0);
+        SortCommonPart();
+        FSlideCount = std::int32_t(FPartOffsets.size()) - 1;
+        ShowSlide(0);
+    } catch (const std::exception&) {
+        FReady = false;
+        FErrorText = ToAnsi(LoadWideResString(100));
+        // The window stays empty and white behind the message.
+        FScreenBitmap = QImage();
+        FWorkBitmap = QImage();
+        FBusy = false;
+        PbxAll->update();
+    }
+}
+
+void TFrmDemo::SortCommonPart()
+{
+    sld::SortCommonPart(*FCommonFrame, FFrameDefs, FBackground, [this](const std::string& title) {
+        setWindowTitle(QString::fromStdString(title));
+        SetApplicationTitle(windowTitle().toStdString());
+    });
+}
+
+void TFrmDemo::FormActivate()
+{
+    FActivated = true;
+    ProcessMessages();
+    if (FVideoState == vsPlaying)
+        StartVideo();
+}
+
+void TFrmDemo::FormDestroy()
+{
+    qApp->removeEventFilter(this);
+    CloseMediaPlayer();
+    FPayload.reset();
+    FBackground.reset();
+    FFrameDefs.clear();
+    FScreenBitmap = QImage();
+    FWorkBitmap = QImage();
+    FSlideFrame.reset();
+    FCommonFrame.reset();
+}
+
+bool TFrmDemo::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        const bool handled = QWidget::event(e);
+        FormActivate();
+        return handled;
+    }
+    return QWidget::event(e);
+}
+
+bool TFrmDemo::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    // A key travels up from the focused control; the handler sees it once,
+    // at its first receiver, and only for this window.
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (w != (focus ? focus : static_cast<QWidget*>(this)))
+        return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    std::uint16_t key = VirtualKeyOf(ke->key());
+    if (key == 0)
+        return false; // modifier-only presses and keys the player ignores
+    FormKeyDown(key, ke->modifiers());
+    return key == 0;
+}
+
+// ------------------------------------------------------------ slide change
+
+TComposition TFrmDemo::Composition()
+{
+    return TComposition{FWorkBitmap, FFrameDefs, ScreenPixelsPerInch(), FWorkFont,
+                        [this](TDemoAVI& item, const TPixelRect& r) { OpenClip(item, r); }};
+}
+
+void TFrmDemo::EnsureBitmaps()
+{
+    sld::EnsureBitmaps(FScreenBitmap, FWorkBitmap, PbxAll->DeviceSize(),
+                       ScreenPixelFormat(ScreenBitsPerPixel()));
+}
+
+void TFrmDemo::PaintBackground()
+{
+    sld::PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr,
+                         ScreenBitsPerPixel());
+}
+
+void TFrmDemo::PaintFrame(const TDemoFrame* Frame)
+{
+    if (!Frame)
+        return;
+    TComposition c = Composition();
+    sld::PaintFrame(c, *Frame);
+}
+
+void TFrmDemo::ShowSlide(std::int32_t Index)
+{
+    FSlideIndex = Index;
+    FVideoState = vsNone;
+
+    LblCopyright->move(width() - LblCopyright->width() - 5,
+                       height() - LblCopyright->height() - 10);
+    LblCopyright->show();
+
+    EnsureBitmaps();
+    PaintBackground();
+    CloseMediaPlayer();
+    FSlideFrame.reset();
+    FBusy = true;
+    FSlideFrame = FPayload->LoadPart(FSlideIndex + 1);
+    PaintFrame(FCommonFrame.get());
+    PaintFrame(FSlideFrame.get());
+
+    const bool hasClip = FVideoState == vsWaiting || FVideoState == vsPlaying ||
+                         FVideoState == vsFinished;
+    if (!hasClip)
+        PnlAVI->hide();
+    UpdateButtons();
+    FBusy = false;
+
+    if (hasClip) {
+        update();
+    } else {
+        ShowPlaybackIndicator(false);
+        PlayTransition();
+    }
+    TimerProjektorBlink->stop();
+
+    if (!FScreenBitmap.isNull() && !FWorkBitmap.isNull()) {
+        QPainter p(&FScreenBitmap);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, FWorkBitmap);
+    }
+
+    if (FActivated) {
+        if (FVideoState == vsWaiting) {
+            // FIXME: show the waiting clip's opening picture and blink the
+            // projector, with clip playback.
+        } else if (FVideoState == vsPlaying) {
+            StartVideo();
+        }
+    }
+
+    const TVarRec args[] = {TVarRec(std::int32_t(FSlideIndex + 1)), TVarRec(std::int32_t(FSlideCount))};
+    LblProgress->setText(QString::fromStdString(ToAnsi(WideFmtLoadStr(11, args))));
+    LblProgress->adjustSize();
+    // Right-aligned: its right edge stays at x = 76 in the button panel.
+    LblProgress->move(76 - LblProgress->width(), 7);
+}
+
+void TFrmDemo::PbxAllPaint()
+{
+    if (!FScreenBitmap.isNull())
+        PbxAll->DrawImage(QPoint(0, 0), FScreenBitmap);
+}
+
+void TFrmDemo::PlayTransition()
+{
+    // FIXME: the animated transition; until it comes the new slide is shown
+    // by invalidating the window, whose repaint shows FScreenBitmap.
+    FTransitionDone = true;
+    update();
+}
+
+void TFrmDemo::FinishTransition()
+{
+    if (FTransitionDone)
+        return;
+    FTransitionDone = true;
+    if (!FWorkBitmap.isNull())
+        PbxAll->DrawImage(QPoint(0, 0), FWorkBitmap);
+}
+
+void TFrmDemo::UpdateButtons()
+{
+    if (BtnAutoMode->isChecked()) {
+        BtnKoniec->setFocus();
+        return;
+    }
+    BtnWstecz->setEnabled(FSlideIndex > 0);
+    BtnDalej->setEnabled(FSlideIndex < FSlideCount - 1 || FVideoState == vsWaiting);
+    if (FActivated) {
+        if (BtnDalej->isEnabled())
+            BtnDalej->setFocus();
+        else
+            BtnKoniec->setFocus();
+    }
+}
+
+void TFrmDemo::ShowPlaybackIndicator(bool Value)
+{
+    ImgProjektor->setVisible(Value);
+    const QCursor cursor(Value ? Qt::BusyCursor : Qt::ArrowCursor);
+    setCursor(cursor);
+    for (QWidget* w : std::initializer_list<QWidget*>{PnlAVI, BtnAutoMode, BtnWstecz, BtnDalej,
+                                                      BtnKoniec, BtnMinimize})
+        w->setCursor(cursor);
+}
+
+// --------------------------------------------- clips (with clip playback)
+
+void TFrmDemo::CloseMediaPlayer()
+{
+    // FIXME: closes the clip player once there is one.
+}
+
+void TFrmDemo::OpenClip(TDemoAVI& Item, const TPixelRect& R)
+{
+    // FIXME: opens and places the clip in PnlAVI; until clip playback comes
+    // a clip item draws nothing and the slide is shown without it.
+    (void)Item;
+    (void)R;
+}
+
+void TFrmDemo::StartVideo()
+{
+    // FIXME: plays the current slide's clip, with clip playback.
+}
+
+// ------------------------------------------------------------- handlers
+
+void TFrmDemo::BtnWsteczDalejClick(QPushButton* Sender)
+{
+    FinishTransition();
+    if (FBusy)
+        return;
+    const int tag = Sender->property(kTagProperty).toInt();
+    if (tag > 0 && FVideoState == vsWaiting) {
+        FVideoState = vsPlaying;
+        StartVideo();
+        return;
+    }
+    ShowSlide(FSlideIndex + tag);
+}
+
+void TFrmDemo::BtnKoniecClick()
+{
+    // A close request through the window's own queue, as WM_CLOSE was posted.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TFrmDemo::BtnMinimizeClick()
+{
+    showMinimized();
+    if (BtnDalej->isEnabled())
+        BtnDalej->setFocus();
+}
+
+void TFrmDemo::FormKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift)
+{
+    // FIXME: the keyboard commands (Backspace, Home, End, Ctrl+F5) come with
+    // navigation; every key is passed on for now.
+    (void)Key;
+    (void)Shift;
+}
+
+void TFrmDemo::BtnAutoModeClick()
+{
+    // FIXME: auto mode comes with navigation.
+}
+
+void TFrmDemo::TimerAutoTimer()
+{
+    // FIXME: auto mode comes with navigation.
+}
+
+void TFrmDemo::TimerProjektorBlinkTimer()
+{
+    ImgProjektor->setVisible(!ImgProjektor->isVisible());
+}
+
+} // namespace sld

@@ -1,0 +1,148 @@
+#pragma once
+// The full-screen player window: its controls, the run-time state of the
+// whole show, start-up (FormCreate), and the slide change (ShowSlide) with
+// its drawing steps. The composition itself lives in src/present and works on
+// the fields this window hands it.
+//
+// Controls and fields carry the names the window has always had, so the
+// navigation, the transition and the clip handling slot in as methods of
+// this class: the handlers are named methods wired to their controls here.
+
+#include "demo/DemoFrame.h"
+#include "demo/DemoGraphic.h"
+#include "demo/Payload.h"
+#include "present/Canvas.h"
+#include "present/Composition.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace sld {
+
+class TPaintBox;
+
+// The current slide's clip state.
+enum TVideoState : std::int32_t {
+    vsNone = 0,      // the slide has no clip
+    vsWaiting = 1,   // the clip is loaded and waits for Next
+    vsPlaying = 2,   // the clip plays, or starts once the window is active
+    vsFinished = 3,  // the clip has stopped or ended
+};
+
+class TFrmDemo : public QWidget {
+    Q_OBJECT
+public:
+    // The window of the presentation carried by the executable at
+    // ExecutablePath (the player passes its own). FormCreate runs here.
+    explicit TFrmDemo(std::string ExecutablePath);
+    ~TFrmDemo() override;
+
+    bool Ready() const { return FReady; }
+    const std::string& ErrorText() const { return FErrorText; }
+    int SlideIndex() const { return FSlideIndex; }
+    int SlideCount() const { return FSlideCount; }
+    const QImage& ScreenBitmap() const { return FScreenBitmap; }
+    const TFrameDefList& FrameDefs() const { return FFrameDefs; }
+    const TDemoBitmap* Background() const { return FBackground.get(); }
+    const TDemoFrame* CommonFrame() const { return FCommonFrame.get(); }
+
+    // Shows slide Index (0 <= Index < FSlideCount; the callers keep it so).
+    void ShowSlide(std::int32_t Index);
+
+    // Controls, in the window's order (the later of the plain controls lie
+    // above the earlier ones; panels and buttons lie above all of them).
+    QLabel* LblCopyright = nullptr;
+    TPaintBox* PbxAll = nullptr;
+    QLabel* ImgProjektor = nullptr;
+    QWidget* PnlAVI = nullptr;
+    // FIXME: MediaPlayerAVI, the clip player over PnlAVI, comes with clip
+    // playback; until then clip items draw nothing and nothing is closed.
+    QWidget* PnlButtons = nullptr;
+    QToolButton* BtnAutoMode = nullptr;
+    QLabel* LblProgress = nullptr;
+    QPushButton* BtnWstecz = nullptr;
+    QPushButton* BtnDalej = nullptr;
+    QPushButton* BtnKoniec = nullptr;
+    QPushButton* BtnMinimize = nullptr;
+    // FIXME: EdtRTF, the hidden rich-text engine, is wired in with rich text.
+    QTimer* TimerAuto = nullptr;
+    QTimer* TimerProjektorBlink = nullptr;
+
+    // The design size the bottom-right anchored controls keep their distances to.
+    static constexpr int DesignClientWidth = 550;
+    static constexpr int DesignClientHeight = 378;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    // Start-up, activation and destruction.
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+    void SortCommonPart();
+
+    // The slide change and its drawing steps.
+    void EnsureBitmaps();
+    void PaintBackground();
+    void PaintFrame(const TDemoFrame* Frame);
+    void PbxAllPaint();
+    void UpdateButtons();
+    void PlayTransition();
+    void FinishTransition();
+    void StartVideo();
+    void ShowPlaybackIndicator(bool Value);
+    void CloseMediaPlayer();
+    void OpenClip(TDemoAVI& Item, const TPixelRect& R);
+
+    // Handlers of the controls and keys.
+    void FormKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+    void BtnWsteczDalejClick(QPushButton* Sender);
+    void BtnKoniecClick();
+    void BtnMinimizeClick();
+    void BtnAutoModeClick();
+    void TimerAutoTimer();
+    void TimerProjektorBlinkTimer();
+
+    void CreateControls();
+    void PlaceAnchoredControls();
+    TComposition Composition();
+    int ScreenBitsPerPixel() const;
+    int ScreenPixelsPerInch() const;
+
+    // Private fields, in the window's order; all zero, false or null at first.
+    TFrameDefList FFrameDefs;
+    std::vector<std::int32_t> FPartOffsets;
+    bool FActivated = false;
+    std::unique_ptr<TDemoPayload> FPayload;
+    std::unique_ptr<TDemoBitmap> FBackground;
+    QImage FWorkBitmap;
+    QImage FScreenBitmap;
+    std::unique_ptr<TDemoFrame> FSlideFrame;
+    std::int32_t FSlideIndex = 0;
+    std::int32_t FSlideCount = 0;
+    bool FBusy = false;
+    std::unique_ptr<TDemoFrame> FCommonFrame;
+    std::int32_t FVideoState = vsNone;
+    bool FTransitionDone = false;
+    bool FReady = false;
+    std::string FErrorText;  // ANSI code page
+
+    // The work bitmap's canvas font, which carries over between items.
+    TCanvasFont FWorkFont;
+    std::string FExecutablePath;
+};
+
+} // namespace sld
