@@ -1,0 +1,286 @@
+#include "platform/rtf/RichTextEngine.h"
+
+#include "platform/rtf/PictureObjectHandler.h"
+#include "platform/rtf/RtfReader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPoint>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace sld {
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const long long p = static_cast<long long>(a) * b;
+    const long long q = std::llabs(static_cast<long long>(c));
+    long long r = (std::llabs(p) + q / 2) / q;
+    if ((p < 0) != (c < 0))
+        r = -r;
+    if (r > INT_MAX || r < INT_MIN)
+        return -1;
+    return static_cast<int>(r);
+}
+
+TRichTextEngine::TRichTextEngine() : m_doc(std::make_unique<QTextDocument>())
+{
+    m_doc->setUndoRedoEnabled(false);
+}
+
+TRichTextEngine::~TRichTextEngine() = default;
+
+void TRichTextEngine::LoadFromRtf(const QByteArray& rtf)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    RtfReadResult read = ReadRtf(rtf, *doc);
+    m_doc = std::move(doc);
+    m_pictures = std::move(read.pictures);
+    m_defaultTab = read.defaultTabTwips;
+    m_editDepth = 0;
+}
+
+int TRichTextEngine::TextLength() const
+{
+    return std::max(0, m_doc->characterCount() - 1);
+}
+
+QString TRichTextEngine::Text() const
+{
+    return m_doc->toRawText();
+}
+
+namespace {
+
+// True when pos is the paragraph mark that ends block b.
+bool IsMark(const QTextBlock& b, int pos)
+{
+    return pos == b.position() + b.length() - 1;
+}
+
+int HeightOf(const QTextCharFormat& f)
+{
+    const int h = f.intProperty(rtfprop::CharHeight);
+    return h > 0 ? h : 240;
+}
+
+} // namespace
+
+int TRichTextEngine::CharHeight(int pos) const
+{
+    pos = std::clamp(pos, 0, TextLength());
+    const QTextBlock b = m_doc->findBlock(pos);
+    if (IsMark(b, pos))
+        return HeightOf(b.charFormat());
+    QTextCursor c(m_doc.get());
+    c.setPosition(pos + 1);
+    return HeightOf(c.charFormat());
+}
+
+void TRichTextEngine::SetCharHeight(int pos, int twips)
+{
+    if (pos < 0 || pos > TextLength() || twips <= 0)
+        return;
+    const QTextBlock b = m_doc->findBlock(pos);
+    QTextCursor c(m_doc.get());
+    if (IsMark(b, pos)) {
+        QTextCharFormat f = b.charFormat();
+        f.setProperty(rtfprop::CharHeight, twips);
+        f.setFontPointSize(twips / 20.0);
+        c.setPosition(b.position());
+        c.setBlockCharFormat(f);
+        return;
+    }
+    QTextCharFormat f;
+    f.setProperty(rtfprop::CharHeight, twips);
+    f.setFontPointSize(twips / 20.0);
+    c.setPosition(pos);
+    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(f);
+}
+
+void TRichTextEngine::BeginEdit()
+{
+    QTextCursor(m_doc.get()).beginEditBlock();
+    ++m_editDepth;
+}
+
+void TRichTextEngine::EndEdit()
+{
+    if (m_editDepth == 0)
+        return;
+    --m_editDepth;
+    QTextCursor(m_doc.get()).endEditBlock();
+}
+
+namespace {
+
+// The document's measures turned into pixels of one device.
+class DeviceFormats {
+public:
+    DeviceFormats(int dpiX, int dpiY) : m_dpiX(dpiX), m_dpiY(dpiY) {}
+
+    int X(int twips) const { return MulDiv(twips, m_dpiX, 1440); }
+    int Y(int twips) const { return MulDiv(twips, m_dpiY, 1440); }
+
+    QTextCharFormat Char(QTextCharFormat f) const
+    {
+        const int twips = HeightOf(f);
+        f.clearProperty(QTextFormat::FontPointSize);
+        f.setProperty(QTextFormat::FontPixelSize, std::max(1, Y(twips)));
+        if (const int up = f.intProperty(rtfprop::UpOffset))
+            f.setBaselineOffset(up * 10 * 100.0 / twips);
+        return f;
+    }
+
+    QTextBlockFormat Block(QTextBlockFormat f, int spaceAbove) const
+    {
+        const int left = f.intProperty(rtfprop::LeftIndent);
+        const int first = f.intProperty(rtfprop::FirstIndent);
+        f.setLeftMargin(X(left));
+        f.setRightMargin(X(f.intProperty(rtfprop::RightIndent)));
+        f.setTextIndent(X(first));
+        f.setTopMargin(Y(spaceAbove));
+        f.setBottomMargin(0);
+        const int sl = f.intProperty(rtfprop::LineSpacing);
+        if (f.boolProperty(rtfprop::LineMultiple) && sl > 0)
+            f.setLineHeight(sl * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+        else if (sl > 0)
+            f.setLineHeight(Y(sl), QTextBlockFormat::MinimumHeight);
+        else if (sl < 0)
+            f.setLineHeight(Y(-sl), QTextBlockFormat::FixedHeight);
+
+        QList<QTextOption::Tab> tabs;
+        for (const QVariant& v : f.property(rtfprop::TabStops).toList()) {
+            const QPoint t = v.toPoint();
+            tabs.append(QTextOption::Tab(X(t.x()), static_cast<QTextOption::TabType>(t.y())));
+        }
+        // A hanging indent is a tab stop of its own, so a list's bullet and
+        // tab reach the text's left edge.
+        if (first < 0 && left > 0) {
+            const bool before = std::any_of(tabs.begin(), tabs.end(), [&](const QTextOption::Tab& t) {
+                return t.position > X(left + first) && t.position <= X(left);
+            });
+            if (!before)
+                tabs.append(QTextOption::Tab(X(left), QTextOption::LeftTab));
+        }
+        std::sort(tabs.begin(), tabs.end(),
+                  [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
+        f.setTabPositions(tabs);
+        return f;
+    }
+
+private:
+    int m_dpiX, m_dpiY;
+};
+
+struct FragmentFormat {
+    int start, end;
+    QTextCharFormat format;
+};
+
+// A copy of the model in device pixels, ready to be laid out.
+std::unique_ptr<QTextDocument> DeviceCopy(const QTextDocument& model, const DeviceFormats& dev,
+                                          int defaultTabTwips)
+{
+    std::unique_ptr<QTextDocument> doc(model.clone());
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    QTextOption option = doc->defaultTextOption();
+    option.setTabStopDistance(std::max(1, dev.X(defaultTabTwips)));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(option);
+
+    std::vector<FragmentFormat> fragments;
+    std::vector<std::pair<QTextBlockFormat, QTextCharFormat>> blocks;
+    int spaceAfter = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        blocks.emplace_back(dev.Block(bf, spaceAfter + bf.intProperty(rtfprop::SpaceBefore)),
+                            dev.Char(b.charFormat()));
+        spaceAfter = bf.intProperty(rtfprop::SpaceAfter);
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            fragments.push_back({fr.position(), fr.position() + fr.length(), dev.Char(fr.charFormat())});
+        }
+    }
+    QTextCursor c(doc.get());
+    c.beginEditBlock();
+    std::size_t i = 0;
+    for (QTextBlock b = doc->begin(); b.isValid() && i < blocks.size(); b = b.next(), ++i) {
+        c.setPosition(b.position());
+        c.setBlockFormat(blocks[i].first);
+        c.setBlockCharFormat(blocks[i].second);
+    }
+    for (const FragmentFormat& f : fragments) {
+        c.setPosition(f.start);
+        c.setPosition(f.end, QTextCursor::KeepAnchor);
+        c.setCharFormat(f.format);
+    }
+    c.endEditBlock();
+    return doc;
+}
+
+} // namespace
+
+int TRichTextEngine::Render(QPainter& painter, const TwipsRect& layout, int dpiX, int dpiY) const
+{
+    if (dpiX <= 0 || dpiY <= 0)
+        return 0;
+    const DeviceFormats dev(dpiX, dpiY);
+    const int left = dev.X(layout.left), right = dev.X(layout.right);
+    const int top = dev.Y(layout.top), bottom = dev.Y(layout.bottom);
+    const int width = right - left, height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return 0;
+
+    PictureObjectHandler pictures(m_pictures, dpiX, dpiY);
+    std::unique_ptr<QTextDocument> doc = DeviceCopy(*m_doc, dev, m_defaultTab);
+    QAbstractTextDocumentLayout* lay = doc->documentLayout();
+    lay->registerHandler(kRtfPictureObject, &pictures);
+    doc->setTextWidth(width);
+    (void)lay->documentSize();   // lays everything out
+
+    // One page: the first line that does not end inside the rectangle and
+    // everything after it stay undrawn.
+    qreal cut = height;
+    int firstNotDrawn = TextLength() + 1;
+    for (QTextBlock b = doc->begin(); b.isValid() && firstNotDrawn > TextLength(); b = b.next()) {
+        const QTextLayout* tl = b.layout();
+        const qreal y0 = tl->position().y();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            if (y0 + line.y() + line.height() > height + 0.001) {
+                cut = y0 + line.y();
+                firstNotDrawn = b.position() + line.textStart();
+                break;
+            }
+        }
+    }
+    if (cut <= 0)
+        return firstNotDrawn;
+
+    painter.save();
+    painter.translate(left, top);
+    const QRectF clip(0, 0, width, cut);
+    painter.setClipRect(clip, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = clip;
+    ctx.cursorPosition = -1;
+    ctx.palette.setColor(QPalette::Text, Qt::black);   // the automatic colour
+    lay->draw(&painter, ctx);
+    painter.restore();
+    return firstNotDrawn;
+}
+
+} // namespace sld

@@ -1,0 +1,72 @@
+#pragma once
+// The rich-text engine that stands in for the hidden rich-edit control: it
+// holds one document, the last one loaded, lets each character's height be
+// read and set, and prints the document into a layout rectangle given in
+// twips on a painter, in one pass and one page: a line that does not fit
+// wholly inside the rectangle is not drawn, nor is anything after it, and
+// nothing is drawn outside the rectangle. No background is painted.
+
+#include "platform/rtf/RtfModel.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+class QPainter;
+class QTextDocument;
+
+namespace sld {
+
+// A rectangle in twips, edges as the rich-edit records held them.
+struct TwipsRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class TRichTextEngine {
+public:
+    TRichTextEngine();
+    ~TRichTextEngine();
+    TRichTextEngine(const TRichTextEngine&) = delete;
+    TRichTextEngine& operator=(const TRichTextEngine&) = delete;
+
+    // Replaces the content by the document in rtf (8-bit RTF; bytes that are
+    // not RTF load as plain text).
+    void LoadFromRtf(const QByteArray& rtf);
+
+    // Number of character positions, paragraph marks between paragraphs
+    // counted as one; position TextLength() is the last paragraph's mark.
+    int TextLength() const;
+    QString Text() const;   // paragraphs separated by U+2029
+
+    // Height in twips of the character at pos (0..TextLength()); a position
+    // outside answers the nearest one's.
+    int CharHeight(int pos) const;
+    // Sets it for that one character; positions outside change nothing.
+    void SetCharHeight(int pos, int twips);
+
+    // Grouping many SetCharHeight calls: layout waits until the end.
+    void BeginEdit();
+    void EndEdit();
+
+    // Lays the document out in layout on a device of dpiX x dpiY dots
+    // per inch (the painter's device coordinates) and draws the lines that
+    // fit. Returns the position of the first character not drawn
+    // (TextLength() + 1 when everything was drawn).
+    int Render(QPainter& painter, const TwipsRect& layout, int dpiX, int dpiY) const;
+
+    const QTextDocument& Document() const { return *m_doc; }
+    const RtfPictureList& Pictures() const { return m_pictures; }
+
+private:
+    std::unique_ptr<QTextDocument> m_doc;
+    RtfPictureList m_pictures;
+    int m_defaultTab = kDefaultTabTwips;
+    int m_editDepth = 0;
+};
+
+// Windows' MulDiv: a * b / c rounded to the nearest integer (halves away
+// from zero), -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+} // namespace sld

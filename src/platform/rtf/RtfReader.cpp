@@ -1,0 +1,919 @@
+#include "platform/rtf/RtfReader.h"
+
+#include "platform/io/ByteReader.h"
+#include "platform/picture/Graphic.h"
+#include "platform/rtf/CodePageDecoder.h"
+#include "platform/rtf/FontResolver.h"
+#include "platform/rtf/RtfPicture.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sld {
+namespace {
+
+// Measures beyond these are damage, not layout; clamping them keeps the
+// layout engine's work sensible.
+constexpr int kMaxTwips = 31680;       // 22 inches
+constexpr int kMaxHalfPoints = 3276;   // the rich-edit control's largest size
+constexpr int kMaxTabStops = 64;
+constexpr int kMaxUnicodeSkip = 16;
+
+int Clamp(long long v, int lo, int hi)
+{
+    return static_cast<int>(std::clamp<long long>(v, lo, hi));
+}
+
+enum class Dest {
+    Text,        // content goes into the document
+    Skip,        // content is read and dropped
+    FontTable,
+    ColorTable,
+    Picture,
+};
+
+struct CharState {
+    int font = -1;          // -1: the document's default font (\deff)
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    QTextCharFormat::UnderlineStyle underline = QTextCharFormat::NoUnderline;
+    bool strike = false;
+    int foreground = 0;     // colour table index; 0 is the automatic colour
+    int background = 0;
+    int valign = 0;         // 0 normal, 1 superscript, 2 subscript
+    int up = 0;             // half-points
+    bool caps = false;
+    bool smallCaps = false;
+    bool hidden = false;
+    bool operator==(const CharState&) const = default;
+};
+
+struct TabStop {
+    int position;
+    QTextOption::TabType type;
+};
+
+struct ParaState {
+    Qt::Alignment align = Qt::AlignLeft;
+    int left = 0, right = 0, first = 0;
+    int before = 0, after = 0;
+    int lineSpacing = 0;
+    bool lineMultiple = false;
+    std::vector<TabStop> tabs;
+    QTextOption::TabType nextTabType = QTextOption::LeftTab;
+};
+
+struct GroupState {
+    CharState chr;
+    ParaState para;
+    Dest dest = Dest::Text;
+    int uc = 1;
+};
+
+struct FontEntry {
+    QString name;
+    int charset = -1;
+    int codePage = 0;       // \cpg, wins over the character set
+    FontFamilyClass cls = FontFamilyClass::Nil;
+    QString family;         // resolved on first use
+    bool symbolic = false;
+};
+
+struct PictureState {
+    RtfPictureKind kind = RtfPictureKind::None;
+    int picw = 0, pich = 0, goalw = 0, goalh = 0;
+    int scalex = 100, scaley = 100;
+    int mapMode = 0;
+    int bitsPerPixel = 1, planes = 1, widthBytes = 0;
+    QByteArray data;
+    int pendingNibble = -1;
+};
+
+class Reader {
+public:
+    Reader(const QByteArray& rtf, QTextDocument& doc)
+        : m_bytes(rtf),
+          m_in(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(rtf.constData()),
+                                             static_cast<std::size_t>(rtf.size()))),
+          m_doc(doc), m_cursor(&doc)
+    {
+    }
+
+    RtfReadResult Run();
+
+private:
+    // Lexing.
+    bool Peek(char& c) const;
+    char Next() { return static_cast<char>(m_in.u8()); }
+    void ReadControl();
+    void ControlWord(const std::string& word, bool hasParam, int param);
+    void ControlSymbol(char c);
+    void OpenGroup();
+    void CloseGroup();
+
+    // Content.
+    GroupState& S() { return m_stack.back(); }
+    bool Skipping() const { return m_overflow > 0 || m_stack.back().dest == Dest::Skip; }
+    bool ConsumeUnicodeSkip();
+    void TextByte(unsigned char b);
+    void TextChar(char16_t c);
+    void FlushBytes();
+    void FlushText();
+    void ParagraphBreak();
+    void Finish();
+    const FontEntry* Font(int id);
+    int CodePageOf(const CharState& st);
+    QTextCharFormat MakeCharFormat(const CharState& st);
+    QTextBlockFormat MakeBlockFormat(const ParaState& p) const;
+    void FontTableText(char c);
+    void FontTableByte(unsigned char b);
+    void ColorTableText(char c);
+    void PictureText(char c);
+    void EndPicture(const PictureState& pic);
+    void InsertPicture(std::shared_ptr<const TGraphic> g, int wTwips, int hTwips);
+
+    const QByteArray& m_bytes;
+    ByteReader m_in;
+    QTextDocument& m_doc;
+    QTextCursor m_cursor;
+    CodePageDecoder m_decoder;
+
+    std::vector<GroupState> m_stack{GroupState{}};
+    int m_overflow = 0;      // groups opened beyond the depth limit
+    bool m_starred = false;  // a \* was just read
+    int m_skipCount = 0;     // characters still to drop after \uN
+
+    int m_ansiCodePage = 1252;
+    int m_defaultFont = 0;
+    std::map<int, FontEntry> m_fonts;
+    int m_fontBeingRead = -1;
+    QByteArray m_fontNameBytes;
+    std::vector<QColor> m_colors;      // invalid QColor: automatic
+    QColor m_colorBeingRead;
+    bool m_colorTouched = false;
+    PictureState m_picture;
+
+    QString m_text;
+    CharState m_textState;
+    QByteArray m_bytesPending;
+    CharState m_bytesState;
+    bool m_blockEmpty = true;
+    bool m_endsWithPar = false;
+    bool m_finished = false;
+    RtfReadResult m_result;
+};
+
+bool Reader::Peek(char& c) const
+{
+    if (m_in.atEnd())
+        return false;
+    c = static_cast<char>(static_cast<unsigned char>(m_bytes[static_cast<qsizetype>(m_in.position())]));
+    return true;
+}
+
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+RtfReadResult Reader::Run()
+{
+    m_doc.clear();
+    m_cursor = QTextCursor(&m_doc);
+    m_cursor.beginEditBlock();
+    m_textState = S().chr;
+    char c = 0;
+    while (!m_finished && Peek(c)) {
+        Next();
+        switch (c) {
+        case '{': OpenGroup(); break;
+        case '}': CloseGroup(); break;
+        case '\\': ReadControl(); break;
+        case '\r':
+        case '\n':
+            break;   // line ends of the file carry no meaning
+        default:
+            if (m_overflow > 0)
+                break;
+            switch (S().dest) {
+            case Dest::Text:
+                if (ConsumeUnicodeSkip())
+                    break;
+                if (c == '\t')
+                    TextChar(u'\t');
+                else if (static_cast<unsigned char>(c) >= 0x20)
+                    TextByte(static_cast<unsigned char>(c));
+                break;
+            case Dest::FontTable: FontTableText(c); break;
+            case Dest::ColorTable: ColorTableText(c); break;
+            case Dest::Picture: PictureText(c); break;
+            case Dest::Skip: break;
+            }
+        }
+    }
+    if (!m_finished)
+        Finish();
+    m_cursor.endEditBlock();
+    return std::move(m_result);
+}
+
+void Reader::OpenGroup()
+{
+    m_skipCount = 0;
+    m_starred = false;
+    if (m_overflow > 0 || static_cast<int>(m_stack.size()) > kRtfMaxGroupDepth) {
+        ++m_overflow;
+        return;
+    }
+    m_stack.push_back(m_stack.back());
+}
+
+void Reader::CloseGroup()
+{
+    m_skipCount = 0;
+    m_starred = false;
+    if (m_overflow > 0) {
+        --m_overflow;
+        return;
+    }
+    if (m_stack.size() <= 1)
+        return;   // an unbalanced closing brace: the outermost state stays
+    const Dest closing = S().dest;
+    if (m_stack.size() == 2) {
+        // The document's own group ends: what follows it is not read.
+        Finish();
+        m_finished = true;
+        return;
+    }
+    m_stack.pop_back();
+    if (closing == Dest::FontTable && S().dest != Dest::FontTable) {
+        m_fontBeingRead = -1;
+        m_fontNameBytes.clear();
+    }
+    if (closing == Dest::Picture && S().dest != Dest::Picture) {
+        PictureState pic = std::move(m_picture);
+        m_picture = PictureState{};
+        if (S().dest == Dest::Text && m_overflow == 0)
+            EndPicture(pic);
+    }
+}
+
+void Reader::ReadControl()
+{
+    char c = 0;
+    if (!Peek(c))
+        return;
+    if (!IsAlpha(c)) {
+        Next();
+        ControlSymbol(c);
+        return;
+    }
+    std::string word;
+    while (Peek(c) && IsAlpha(c)) {
+        Next();
+        if (word.size() < 32)
+            word.push_back(c);
+    }
+    bool hasParam = false;
+    bool negative = false;
+    long long value = 0;
+    if (Peek(c) && c == '-') {
+        Next();
+        negative = true;
+    }
+    while (Peek(c) && IsDigit(c)) {
+        Next();
+        hasParam = true;
+        value = std::min<long long>(value * 10 + (c - '0'), 1LL << 40);
+    }
+    if (Peek(c) && c == ' ')
+        Next();
+    if (negative)
+        value = -value;
+    const int param = Clamp(value, -2147483647, 2147483647);
+    ControlWord(word, hasParam, param);
+}
+
+bool Reader::ConsumeUnicodeSkip()
+{
+    if (m_skipCount <= 0)
+        return false;
+    --m_skipCount;
+    return true;
+}
+
+void Reader::ControlSymbol(char c)
+{
+    if (c == '*') {
+        m_starred = true;
+        return;
+    }
+    if (c == '\'') {
+        int value = 0;
+        int digits = 0;
+        char h = 0;
+        while (digits < 2 && Peek(h) && HexValue(h) >= 0) {
+            Next();
+            value = value * 16 + HexValue(h);
+            ++digits;
+        }
+        if (m_overflow > 0 || digits < 2)
+            return;   // a cut-off escape stands for nothing
+        switch (S().dest) {
+        case Dest::Text:
+            if (!ConsumeUnicodeSkip())
+                TextByte(static_cast<unsigned char>(value));
+            break;
+        case Dest::FontTable: FontTableByte(static_cast<unsigned char>(value)); break;
+        default: break;
+        }
+        return;
+    }
+    if (m_overflow > 0)
+        return;
+    if (S().dest == Dest::FontTable && (c == '{' || c == '}' || c == '\\')) {
+        FontTableText(c);
+        return;
+    }
+    if (S().dest != Dest::Text)
+        return;
+    if (ConsumeUnicodeSkip())
+        return;
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}': TextByte(static_cast<unsigned char>(c)); break;
+    case '~': TextChar(u'\u00A0'); break;
+    case '-': TextChar(u'\u00AD'); break;
+    case '_': TextChar(u'\u2011'); break;
+    case '\r':
+    case '\n': ParagraphBreak(); break;
+    case '\t': TextChar(u'\t'); break;
+    default: break;   // \| \: and the like: index and formula marks
+    }
+}
+
+// Destinations whose content is never shown.
+bool IsSkippedDestination(const std::string& w)
+{
+    static const char* const names[] = {
+        "stylesheet", "info", "header", "footer", "headerl", "headerr", "headerf",
+        "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
+        "fldinst", "objdata", "objclass", "objname", "objalias", "objsect", "objtime",
+        "xe", "tc", "txe", "rxe", "bkmkstart", "bkmkend", "pn", "pntxta", "pntxtb",
+        "listtable", "listoverridetable", "rsidtbl", "generator", "filetbl", "revtbl",
+        "pgdsctbl", "nonshppict", "userprops", "docvar", "template", "themedata",
+        "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "fchars", "lchars",
+        "author", "operator", "title", "subject", "keywords", "comment", "doccomm",
+        "company", "buptim", "creatim", "printim", "revtim", "category", "manager",
+        "hlinkbase", "picprop", "blipuid", "shpinst", "macpict", "pmmetafile", "ud",
+        "mmathPr", "wgrffmtfilter", "falt", "panose", "ftnsep", "ftnsepc", "ftncn",
+        "aftnsep", "aftnsepc", "aftncn", "private", "protusertbl", "background",
+    };
+    for (const char* n : names)
+        if (w == n)
+            return true;
+    return false;
+}
+
+int DefaultParam(bool hasParam, int param, int fallback) { return hasParam ? param : fallback; }
+
+void Reader::ControlWord(const std::string& w, bool hasParam, int param)
+{
+    const bool starred = m_starred;
+    m_starred = false;
+    if (m_overflow > 0)
+        return;
+    GroupState& st = S();
+
+    // Destinations first: they decide what the rest of the group is.
+    if (w == "fonttbl") { st.dest = Dest::FontTable; return; }
+    if (w == "colortbl") { st.dest = Dest::ColorTable; m_colors.clear(); m_colorTouched = false; return; }
+    if (w == "pict") {
+        if (st.dest == Dest::Text) {
+            st.dest = Dest::Picture;
+            m_picture = PictureState{};
+        } else {
+            st.dest = Dest::Skip;
+        }
+        return;
+    }
+    if (w == "shppict" || w == "fldrslt" || w == "result" || w == "shprslt") {
+        return;   // their content is what is shown
+    }
+    if (IsSkippedDestination(w) || (starred && st.dest != Dest::Skip)) {
+        st.dest = Dest::Skip;
+        return;
+    }
+    if (w == "bin") {
+        // Binary data: its bytes are not RTF and must not be lexed.
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(param, 0)),
+                                                    m_in.remaining());
+        if (st.dest == Dest::Picture) {
+            auto bytes = m_in.take(n, "picture data");
+            m_picture.data.append(reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<qsizetype>(bytes.size()));
+        } else {
+            m_in.skip(n, "binary data");
+        }
+        return;
+    }
+    if (st.dest == Dest::Skip)
+        return;
+
+    if (st.dest == Dest::FontTable) {
+        if (w == "f") {
+            m_fontBeingRead = param;
+            m_fontNameBytes.clear();
+            m_fonts[param] = FontEntry{};
+        } else if (m_fontBeingRead >= 0) {
+            FontEntry& fe = m_fonts[m_fontBeingRead];
+            if (w == "fcharset") fe.charset = param;
+            else if (w == "cpg") fe.codePage = param;
+            else if (w == "froman") fe.cls = FontFamilyClass::Roman;
+            else if (w == "fswiss") fe.cls = FontFamilyClass::Swiss;
+            else if (w == "fmodern") fe.cls = FontFamilyClass::Modern;
+            else if (w == "fscript") fe.cls = FontFamilyClass::Script;
+            else if (w == "fdecor") fe.cls = FontFamilyClass::Decor;
+            else if (w == "ftech") fe.cls = FontFamilyClass::Tech;
+            else if (w == "fbidi") fe.cls = FontFamilyClass::Bidi;
+        }
+        return;
+    }
+    if (st.dest == Dest::ColorTable) {
+        const int v = Clamp(param, 0, 255);
+        if (w == "red") { m_colorBeingRead.setRed(v); m_colorTouched = true; }
+        else if (w == "green") { m_colorBeingRead.setGreen(v); m_colorTouched = true; }
+        else if (w == "blue") { m_colorBeingRead.setBlue(v); m_colorTouched = true; }
+        return;
+    }
+    if (st.dest == Dest::Picture) {
+        PictureState& p = m_picture;
+        if (w == "wmetafile") { p.kind = RtfPictureKind::Wmf; p.mapMode = param; }
+        else if (w == "emfblip") p.kind = RtfPictureKind::Emf;
+        else if (w == "pngblip") p.kind = RtfPictureKind::Png;
+        else if (w == "jpegblip") p.kind = RtfPictureKind::Jpeg;
+        else if (w == "dibitmap") p.kind = RtfPictureKind::Dib;
+        else if (w == "wbitmap") p.kind = RtfPictureKind::Ddb;
+        else if (w == "picw") p.picw = Clamp(param, 0, 1 << 20);
+        else if (w == "pich") p.pich = Clamp(param, 0, 1 << 20);
+        else if (w == "picwgoal") p.goalw = Clamp(param, 0, 1 << 20);
+        else if (w == "pichgoal") p.goalh = Clamp(param, 0, 1 << 20);
+        else if (w == "picscalex") p.scalex = Clamp(param, 1, 1000);
+        else if (w == "picscaley") p.scaley = Clamp(param, 1, 1000);
+        else if (w == "wbmbitspixel") p.bitsPerPixel = Clamp(param, 1, 32);
+        else if (w == "wbmplanes") p.planes = Clamp(param, 1, 4);
+        else if (w == "wbmwidthbytes") p.widthBytes = Clamp(param, 0, 1 << 20);
+        return;
+    }
+
+    // Text destination from here on.
+    if (w == "u" && hasParam) {
+        if (!ConsumeUnicodeSkip()) {
+            int v = param;
+            if (v < 0)
+                v += 65536;
+            TextChar(static_cast<char16_t>(std::clamp(v, 0, 0xFFFF)));
+        }
+        m_skipCount = st.uc;
+        return;
+    }
+    if (ConsumeUnicodeSkip())
+        return;
+
+    CharState& ch = st.chr;
+    ParaState& pa = st.para;
+    const bool on = !hasParam || param != 0;
+
+    // Document-wide settings.
+    if (w == "ansicpg") { if (param > 0) m_ansiCodePage = param; return; }
+    if (w == "ansi") { m_ansiCodePage = 1252; return; }
+    if (w == "mac") { m_ansiCodePage = 10000; return; }
+    if (w == "pc") { m_ansiCodePage = 437; return; }
+    if (w == "pca") { m_ansiCodePage = 850; return; }
+    if (w == "deff") { m_defaultFont = param; return; }
+    if (w == "deftab") { m_result.defaultTabTwips = Clamp(param, 1, kMaxTwips); return; }
+    if (w == "uc") { st.uc = Clamp(param, 0, kMaxUnicodeSkip); return; }
+
+    // Special characters.
+    static const std::map<std::string, char16_t> specials = {
+        {"tab", u'\t'}, {"line", u'\u2028'}, {"emdash", u'\u2014'}, {"endash", u'\u2013'},
+        {"emspace", u'\u2003'}, {"enspace", u'\u2002'}, {"qmspace", u'\u2005'},
+        {"bullet", u'\u2022'}, {"lquote", u'\u2018'}, {"rquote", u'\u2019'},
+        {"ldblquote", u'\u201C'}, {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},
+        {"zwnj", u'\u200C'}, {"ltrmark", u'\u200E'}, {"rtlmark", u'\u200F'},
+        {"cell", u'\t'}, {"nestcell", u'\t'},
+    };
+    if (auto it = specials.find(w); it != specials.end()) {
+        TextChar(it->second);
+        return;
+    }
+    if (w == "par" || w == "page" || w == "sect" || w == "row" || w == "nestrow") {
+        ParagraphBreak();
+        return;
+    }
+
+    // Character formats.
+    if (w == "plain") {
+        ch = CharState{};
+    } else if (w == "f") {
+        ch.font = param;
+    } else if (w == "fs") {
+        ch.halfPoints = Clamp(DefaultParam(hasParam, param, 24), 1, kMaxHalfPoints);
+    } else if (w == "b") {
+        ch.bold = on;
+    } else if (w == "i") {
+        ch.italic = on;
+    } else if (w == "ul" || w == "ulw" || w == "uldb" || w == "ulth" || w == "ulhair" || w == "ulldash" || w == "ulthdash") {
+        ch.underline = on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline;
+    } else if (w == "uld" || w == "ulthd") {
+        ch.underline = on ? QTextCharFormat::DotLine : QTextCharFormat::NoUnderline;
+    } else if (w == "uldash") {
+        ch.underline = on ? QTextCharFormat::DashUnderline : QTextCharFormat::NoUnderline;
+    } else if (w == "uldashd") {
+        ch.underline = on ? QTextCharFormat::DashDotLine : QTextCharFormat::NoUnderline;
+    } else if (w == "uldashdd") {
+        ch.underline = on ? QTextCharFormat::DashDotDotLine : QTextCharFormat::NoUnderline;
+    } else if (w == "ulwave" || w == "ulhwave" || w == "ululdbwave") {
+        ch.underline = on ? QTextCharFormat::WaveUnderline : QTextCharFormat::NoUnderline;
+    } else if (w == "ulnone") {
+        ch.underline = QTextCharFormat::NoUnderline;
+    } else if (w == "strike" || w == "striked") {
+        ch.strike = on;
+    } else if (w == "cf") {
+        ch.foreground = Clamp(param, 0, 1 << 16);
+    } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
+        ch.background = Clamp(param, 0, 1 << 16);
+    } else if (w == "super") {
+        ch.valign = on ? 1 : 0;
+    } else if (w == "sub") {
+        ch.valign = on ? 2 : 0;
+    } else if (w == "nosupersub") {
+        ch.valign = 0;
+    } else if (w == "up") {
+        ch.up = Clamp(DefaultParam(hasParam, param, 6), -kMaxHalfPoints, kMaxHalfPoints);
+    } else if (w == "dn") {
+        ch.up = -Clamp(DefaultParam(hasParam, param, 6), -kMaxHalfPoints, kMaxHalfPoints);
+    } else if (w == "caps") {
+        ch.caps = on;
+    } else if (w == "scaps") {
+        ch.smallCaps = on;
+    } else if (w == "v") {
+        ch.hidden = on;
+    }
+    // Paragraph formats.
+    else if (w == "pard") {
+        pa = ParaState{};
+    } else if (w == "ql") {
+        pa.align = Qt::AlignLeft;
+    } else if (w == "qc") {
+        pa.align = Qt::AlignHCenter;
+    } else if (w == "qr") {
+        pa.align = Qt::AlignRight;
+    } else if (w == "qj" || w == "qd") {
+        pa.align = Qt::AlignJustify;
+    } else if (w == "li" || w == "lin") {
+        pa.left = Clamp(param, -kMaxTwips, kMaxTwips);
+    } else if (w == "ri" || w == "rin") {
+        pa.right = Clamp(param, -kMaxTwips, kMaxTwips);
+    } else if (w == "fi") {
+        pa.first = Clamp(param, -kMaxTwips, kMaxTwips);
+    } else if (w == "sb") {
+        pa.before = Clamp(param, 0, kMaxTwips);
+    } else if (w == "sa") {
+        pa.after = Clamp(param, 0, kMaxTwips);
+    } else if (w == "sl") {
+        // \sl1000 is how Word writes "single"; it is no minimum to keep.
+        pa.lineSpacing = (param == 1000) ? 0 : Clamp(param, -kMaxTwips, kMaxTwips);
+    } else if (w == "slmult") {
+        pa.lineMultiple = on;
+    } else if (w == "tqr") {
+        pa.nextTabType = QTextOption::RightTab;
+    } else if (w == "tqc") {
+        pa.nextTabType = QTextOption::CenterTab;
+    } else if (w == "tqdec") {
+        pa.nextTabType = QTextOption::DelimiterTab;
+    } else if (w == "tx" || w == "tb") {
+        if (static_cast<int>(pa.tabs.size()) < kMaxTabStops)
+            pa.tabs.push_back({Clamp(param, 0, kMaxTwips), pa.nextTabType});
+        pa.nextTabType = QTextOption::LeftTab;
+    }
+}
+
+const FontEntry* Reader::Font(int id)
+{
+    auto it = m_fonts.find(id < 0 ? m_defaultFont : id);
+    if (it == m_fonts.end() && id >= 0)
+        it = m_fonts.find(m_defaultFont);
+    if (it == m_fonts.end())
+        return nullptr;
+    FontEntry& fe = it->second;
+    if (fe.family.isEmpty()) {
+        fe.family = ResolveFontFamily(fe.name, fe.cls);
+        const QString lower = fe.name.toLower();
+        fe.symbolic = fe.charset == 2 || lower.startsWith(u"symbol") || lower.startsWith(u"wingdings");
+    }
+    return &fe;
+}
+
+int Reader::CodePageOf(const CharState& st)
+{
+    const FontEntry* fe = Font(st.font);
+    if (fe) {
+        if (fe->codePage > 0)
+            return fe->codePage;
+        const int cp = CodePageOfCharset(fe->charset);
+        // ANSI_CHARSET in a document of another ANSI code page means that code page.
+        if (cp > 0 && !(fe->charset == 0 && m_ansiCodePage != 1252))
+            return cp;
+    }
+    return m_ansiCodePage;
+}
+
+void Reader::TextByte(unsigned char b)
+{
+    if (S().chr.hidden)
+        return;
+    const FontEntry* fe = Font(S().chr.font);
+    if (fe && fe->symbolic) {
+        if (char16_t u = SymbolFontChar(fe->name, b)) {
+            TextChar(u);
+            return;
+        }
+    }
+    if (b < 0x80) {
+        TextChar(static_cast<char16_t>(b));
+        return;
+    }
+    if (!m_bytesPending.isEmpty() && !(m_bytesState == S().chr))
+        FlushBytes();
+    m_bytesState = S().chr;
+    m_bytesPending.append(static_cast<char>(b));
+}
+
+void Reader::FlushBytes()
+{
+    if (m_bytesPending.isEmpty())
+        return;
+    const QByteArray bytes = std::move(m_bytesPending);
+    m_bytesPending.clear();
+    const QString text = m_decoder.Decode(CodePageOf(m_bytesState), bytes);
+    if (!m_text.isEmpty() && !(m_textState == m_bytesState))
+        FlushText();
+    m_textState = m_bytesState;
+    m_text += text;
+}
+
+void Reader::TextChar(char16_t c)
+{
+    FlushBytes();
+    if (S().chr.hidden)
+        return;
+    if (!m_text.isEmpty() && !(m_textState == S().chr))
+        FlushText();
+    m_textState = S().chr;
+    m_text += QChar(c);
+}
+
+void Reader::FlushText()
+{
+    if (m_text.isEmpty())
+        return;
+    m_cursor.insertText(m_text, MakeCharFormat(m_textState));
+    m_text.clear();
+    m_blockEmpty = false;
+    m_endsWithPar = false;
+}
+
+QTextCharFormat Reader::MakeCharFormat(const CharState& st)
+{
+    QTextCharFormat f;
+    const FontEntry* fe = Font(st.font);
+    f.setFontFamilies(QStringList{fe ? fe->family : ResolveFontFamily(QStringLiteral("Times New Roman"))});
+    const int twips = st.halfPoints * 10;
+    f.setProperty(rtfprop::CharHeight, twips);
+    f.setFontPointSize(twips / 20.0);
+    f.setFontWeight(st.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(st.italic);
+    f.setUnderlineStyle(st.underline);
+    f.setFontStrikeOut(st.strike);
+    if (st.foreground > 0 && st.foreground < static_cast<int>(m_colors.size())
+        && m_colors[static_cast<std::size_t>(st.foreground)].isValid())
+        f.setForeground(m_colors[static_cast<std::size_t>(st.foreground)]);
+    if (st.background > 0 && st.background < static_cast<int>(m_colors.size())
+        && m_colors[static_cast<std::size_t>(st.background)].isValid())
+        f.setBackground(m_colors[static_cast<std::size_t>(st.background)]);
+    if (st.valign == 1)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (st.valign == 2)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (st.up != 0)
+        f.setProperty(rtfprop::UpOffset, st.up);
+    if (st.caps)
+        f.setFontCapitalization(QFont::AllUppercase);
+    else if (st.smallCaps)
+        f.setFontCapitalization(QFont::SmallCaps);
+    return f;
+}
+
+QTextBlockFormat Reader::MakeBlockFormat(const ParaState& p) const
+{
+    QTextBlockFormat f;
+    f.setAlignment(p.align | Qt::AlignAbsolute);
+    f.setProperty(rtfprop::LeftIndent, p.left);
+    f.setProperty(rtfprop::RightIndent, p.right);
+    f.setProperty(rtfprop::FirstIndent, p.first);
+    f.setProperty(rtfprop::SpaceBefore, p.before);
+    f.setProperty(rtfprop::SpaceAfter, p.after);
+    f.setProperty(rtfprop::LineSpacing, p.lineSpacing);
+    f.setProperty(rtfprop::LineMultiple, p.lineMultiple);
+    if (!p.tabs.empty()) {
+        QList<QVariant> tabs;
+        for (const TabStop& t : p.tabs)
+            tabs.append(QPoint(t.position, static_cast<int>(t.type)));
+        f.setProperty(rtfprop::TabStops, tabs);
+    }
+    return f;
+}
+
+void Reader::ParagraphBreak()
+{
+    FlushBytes();
+    FlushText();
+    m_cursor.setBlockFormat(MakeBlockFormat(S().para));
+    // The paragraph mark's format is what an empty paragraph is as tall as.
+    if (m_blockEmpty)
+        m_cursor.setBlockCharFormat(MakeCharFormat(S().chr));
+    m_cursor.insertBlock(QTextBlockFormat(), MakeCharFormat(S().chr));
+    m_blockEmpty = true;
+    m_endsWithPar = true;
+}
+
+void Reader::Finish()
+{
+    FlushBytes();
+    FlushText();
+    if (m_endsWithPar && m_doc.blockCount() > 1) {
+        // The control keeps no empty paragraph after a document's last \par.
+        m_cursor.deletePreviousChar();
+        return;
+    }
+    m_cursor.setBlockFormat(MakeBlockFormat(S().para));
+    if (m_blockEmpty)
+        m_cursor.setBlockCharFormat(MakeCharFormat(S().chr));
+}
+
+void Reader::FontTableText(char c)
+{
+    if (m_fontBeingRead < 0)
+        return;
+    if (c == ';') {
+        FontEntry& fe = m_fonts[m_fontBeingRead];
+        const int cp = fe.codePage > 0 ? fe.codePage
+                       : CodePageOfCharset(fe.charset) > 0 ? CodePageOfCharset(fe.charset)
+                                                           : m_ansiCodePage;
+        fe.name = m_decoder.Decode(cp, m_fontNameBytes).trimmed();
+        m_fontNameBytes.clear();
+        return;
+    }
+    if (static_cast<unsigned char>(c) >= 0x20 && m_fontNameBytes.size() < 256)
+        m_fontNameBytes.append(c);
+}
+
+void Reader::FontTableByte(unsigned char b)
+{
+    if (m_fontBeingRead >= 0 && m_fontNameBytes.size() < 256)
+        m_fontNameBytes.append(static_cast<char>(b));
+}
+
+void Reader::ColorTableText(char c)
+{
+    if (c != ';')
+        return;
+    if (m_colors.size() < (1u << 16))
+        m_colors.push_back(m_colorTouched ? m_colorBeingRead : QColor());
+    m_colorBeingRead = QColor(0, 0, 0);
+    m_colorTouched = false;
+}
+
+void Reader::PictureText(char c)
+{
+    const int v = HexValue(c);
+    if (v < 0)
+        return;
+    PictureState& p = m_picture;
+    if (p.pendingNibble < 0) {
+        p.pendingNibble = v;
+    } else {
+        p.data.append(static_cast<char>(p.pendingNibble * 16 + v));
+        p.pendingNibble = -1;
+    }
+}
+
+void Reader::EndPicture(const PictureState& pic)
+{
+    RtfPictureSpec spec;
+    spec.kind = pic.kind;
+    spec.picw = pic.picw;
+    spec.pich = pic.pich;
+    spec.mapMode = pic.mapMode;
+    spec.bitsPerPixel = pic.bitsPerPixel;
+    spec.planes = pic.planes;
+    spec.widthBytes = pic.widthBytes;
+    std::shared_ptr<const TGraphic> g = MakeRtfPicture(spec, pic.data);
+    if (!g)
+        return;   // a kind we cannot draw, or damaged data: nothing is shown
+
+    // Goal size in twips; without one the picture's own size stands.
+    int w = pic.goalw, h = pic.goalh;
+    if (w <= 0 || h <= 0) {
+        const bool metafile = pic.kind == RtfPictureKind::Wmf || pic.kind == RtfPictureKind::Emf;
+        if (metafile && pic.picw > 0 && pic.pich > 0) {
+            w = static_cast<int>(static_cast<long long>(pic.picw) * 1440 / 2540);  // HIMETRIC
+            h = static_cast<int>(static_cast<long long>(pic.pich) * 1440 / 2540);
+        } else {
+            w = g->Width() * 15;   // pixels of a 96-dpi screen
+            h = g->Height() * 15;
+        }
+    }
+    w = Clamp(static_cast<long long>(w) * pic.scalex / 100, 1, kMaxTwips);
+    h = Clamp(static_cast<long long>(h) * pic.scaley / 100, 1, kMaxTwips);
+    InsertPicture(std::move(g), w, h);
+}
+
+void Reader::InsertPicture(std::shared_ptr<const TGraphic> g, int wTwips, int hTwips)
+{
+    FlushBytes();
+    FlushText();
+    QTextCharFormat f = MakeCharFormat(S().chr);
+    f.setObjectType(kRtfPictureObject);
+    f.setProperty(rtfprop::PictureIndex, static_cast<int>(m_result.pictures.size()));
+    f.setProperty(rtfprop::PictureWidth, wTwips);
+    f.setProperty(rtfprop::PictureHeight, hTwips);
+    m_result.pictures.push_back(std::move(g));
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    m_blockEmpty = false;
+    m_endsWithPar = false;
+}
+
+bool LooksLikeRtf(const QByteArray& bytes)
+{
+    return bytes.startsWith("{\\rtf") || bytes.startsWith("{\\urtf");
+}
+
+void ReadPlainText(const QByteArray& bytes, QTextDocument& doc)
+{
+    doc.clear();
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{ResolveFontFamily(QStringLiteral("Times New Roman"),
+                                                    FontFamilyClass::Roman)});
+    f.setProperty(rtfprop::CharHeight, 240);
+    f.setFontPointSize(12);
+    QTextBlockFormat b;
+    b.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    cursor.setBlockFormat(b);
+    cursor.setBlockCharFormat(f);
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    const QStringList lines = text.split(QChar(u'\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(b, f);
+        cursor.insertText(lines[i], f);
+    }
+    cursor.endEditBlock();
+}
+
+} // namespace
+
+RtfReadResult ReadRtf(const QByteArray& rtf, QTextDocument& doc)
+{
+    if (!LooksLikeRtf(rtf)) {
+        ReadPlainText(rtf, doc);
+        return {};
+    }
+    Reader reader(rtf, doc);
+    return reader.Run();
+}
+
+} // namespace sld
