@@ -1,6 +1,8 @@
 #include "platform/metafile/MetafilePicture.h"
 
+#include "platform/metafile/EmfPlayer.h"
 #include "platform/metafile/MetafileHeader.h"
+#include "platform/metafile/WmfPlayer.h"
 
 #include <cstdint>
 #include <span>
@@ -35,9 +37,15 @@ void TMetafilePicture::LoadFromBytes(const QByteArray& bytes)
 
 void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest) const
 {
-    // FIXME: records are not played yet.
-    (void)painter;
-    (void)dest;
+    if (m_bytes.isEmpty() || dest.isEmpty())
+        return;
+    const auto data = Bytes(m_bytes);
+    // The headers were read when the picture was loaded; reading them again
+    // is cheap and keeps the object no more than its bytes.
+    if (m_emf)
+        PlayEmf(painter, QRectF(dest), data, ReadEmfHeader(data));
+    else
+        PlayWmf(painter, QRectF(dest), data, ReadPlaceableWmfHeader(data));
 }
 
 } // namespace sld

@@ -1,0 +1,137 @@
+#include "platform/metafile/Dib.h"
+
+#include "platform/io/ByteReader.h"
+
+#include <QByteArray>
+
+namespace sld {
+
+namespace {
+
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4,
+                        kBiPng = 5;
+// Larger pictures are not believable in a slide's metafile and would only
+// cost memory.
+constexpr std::int64_t kMaxPixels = 1 << 26;
+
+struct DibHeader {
+    std::uint32_t headerSize = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint16_t bitCount = 0;
+    std::uint32_t compression = kBiRgb;
+    std::uint32_t sizeImage = 0;
+    std::uint32_t colorsUsed = 0;
+    std::size_t tableBytes = 0;   // colour table (and masks) after the header
+};
+
+bool ReadHeader(std::span<const std::uint8_t> info, DibHeader& h)
+{
+    try {
+        ByteReader r(info);
+        h.headerSize = r.u32("DIB header size");
+        if (h.headerSize == 12) {
+            // BITMAPCOREHEADER: 16-bit sizes, RGBTRIPLE colour table.
+            h.width = r.u16("DIB width");
+            h.height = r.i16("DIB height");
+            r.u16("DIB planes");
+            h.bitCount = r.u16("DIB bit count");
+            if (h.bitCount <= 8)
+                h.tableBytes = 3u * (1u << h.bitCount);
+        } else if (h.headerSize >= 40 && h.headerSize <= 124) {
+            h.width = r.i32("DIB width");
+            h.height = r.i32("DIB height");
+            r.u16("DIB planes");
+            h.bitCount = r.u16("DIB bit count");
+            h.compression = r.u32("DIB compression");
+            h.sizeImage = r.u32("DIB image size");
+            r.u32("DIB x resolution");
+            r.u32("DIB y resolution");
+            h.colorsUsed = r.u32("DIB colours used");
+            std::uint32_t entries = h.colorsUsed;
+            if (h.bitCount <= 8) {
+                const std::uint32_t most = 1u << h.bitCount;
+                if (entries == 0 || entries > most)
+                    entries = most;
+            } else if (entries > 256) {
+                return false;
+            }
+            h.tableBytes = 4u * entries;
+            if (h.headerSize == 40 && h.compression == kBiBitfields)
+                h.tableBytes += 12;
+        } else {
+            return false;
+        }
+    } catch (const ReadError&) {
+        return false;
+    }
+    switch (h.bitCount) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 0: if (h.compression == kBiJpeg || h.compression == kBiPng) break; return false;
+    default: return false;
+    }
+    if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN)
+        return false;
+    const std::int64_t rows = h.height < 0 ? -std::int64_t(h.height) : h.height;
+    return std::int64_t(h.width) * rows <= kMaxPixels;
+}
+
+} // namespace
+
+std::size_t DibInfoSize(std::span<const std::uint8_t> info)
+{
+    DibHeader h;
+    if (!ReadHeader(info, h))
+        return 0;
+    return h.headerSize + h.tableBytes;
+}
+
+QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits)
+{
+    DibHeader h;
+    if (!ReadHeader(info, h) || h.headerSize + h.tableBytes > info.size())
+        return {};
+    if (h.compression == kBiJpeg || h.compression == kBiPng) {
+        QImage img;
+        img.loadFromData(bits.data(), int(std::min<std::size_t>(bits.size(), INT32_MAX)),
+                         h.compression == kBiPng ? "PNG" : "JPG");
+        return img;
+    }
+    std::size_t bitsSize = bits.size();
+    if (h.compression == kBiRgb || h.compression == kBiBitfields) {
+        const std::int64_t rows = h.height < 0 ? -std::int64_t(h.height) : h.height;
+        const std::int64_t stride = ((std::int64_t(h.width) * h.bitCount + 31) / 32) * 4;
+        if (std::int64_t(bits.size()) < stride * rows)
+            return {};
+        bitsSize = std::size_t(stride * rows);
+    } else if (h.compression != kBiRle8 && h.compression != kBiRle4) {
+        return {};
+    }
+    // The image reader takes a BMP file: a 14-byte file header in front of
+    // the info block and the bits.
+    const std::size_t infoSize = h.headerSize + h.tableBytes;
+    const std::size_t total = 14 + infoSize + bitsSize;
+    if (total > std::size_t(INT32_MAX))
+        return {};
+    std::string file;
+    file.reserve(total);
+    file += "BM";
+    putU32(file, std::uint32_t(total));
+    putU32(file, 0);
+    putU32(file, std::uint32_t(14 + infoSize));
+    file.append(reinterpret_cast<const char*>(info.data()), infoSize);
+    file.append(reinterpret_cast<const char*>(bits.data()), bitsSize);
+    QImage img;
+    img.loadFromData(reinterpret_cast<const uchar*>(file.data()), int(file.size()), "BMP");
+    return img;
+}
+
+QImage DecodePackedDib(std::span<const std::uint8_t> dib)
+{
+    const std::size_t infoSize = DibInfoSize(dib);
+    if (infoSize == 0 || infoSize > dib.size())
+        return {};
+    return DecodeDib(dib.first(infoSize), dib.subspan(infoSize));
+}
+
+} // namespace sld

@@ -1,0 +1,94 @@
+// Bit-block transfers of the emulated device context: a DIB stretched into
+// a logical rectangle with a raster operation, or a rectangle filled by the
+// brush alone for the pattern operations.
+
+#include "platform/metafile/GdiCanvas.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace sld {
+
+namespace {
+
+// Ternary raster operations the pictures use.
+constexpr std::uint32_t kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6,
+                        kSrcInvert = 0x00660046, kSrcErase = 0x00440328, kNotSrcCopy = 0x00330008,
+                        kNotSrcErase = 0x001100A6, kMergePaint = 0x00BB0226, kPatCopy = 0x00F00021,
+                        kPatInvert = 0x005A0049, kDstInvert = 0x00550009, kBlackness = 0x00000042,
+                        kWhiteness = 0x00FF0062, kNop = 0x00AA0029;
+
+} // namespace
+
+void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src, std::uint32_t rop)
+{
+    const QTransform t = logicalToDest();
+    const QRectF d = t.mapRect(dest);
+    if (!(d.width() > 0) || !(d.height() > 0) || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6 ||
+        d.width() > 1e6 || d.height() > 1e6 || rop == kNop)
+        return;
+    applyClip();
+    m_p.setRenderHint(QPainter::Antialiasing, false);
+    // GDI's default stretch modes pick pixels; only HALFTONE blends them.
+    m_p.setRenderHint(QPainter::SmoothPixmapTransform, m_st.stretchHalftone);
+
+    // Operations without a source fill with a brush or a fixed colour.
+    const QRectF pixels(std::round(d.left()), std::round(d.top()),
+                        std::round(d.right()) - std::round(d.left()),
+                        std::round(d.bottom()) - std::round(d.top()));
+    switch (rop) {
+    case kBlackness:
+    case kWhiteness:
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_p.fillRect(pixels, rop == kBlackness ? Qt::black : Qt::white);
+        return;
+    case kDstInvert:
+        m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        m_p.fillRect(pixels, Qt::black);
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    case kPatCopy:
+    case kPatInvert:
+        m_p.setCompositionMode(rop == kPatCopy ? QPainter::CompositionMode_SourceOver
+                                               : QPainter::RasterOp_SourceXorDestination);
+        m_p.setBackgroundMode(m_st.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        m_p.setBackground(ToQColor(resolveColor(m_st.bkColor)));
+        m_p.fillRect(pixels, destBrush());
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    default:
+        break;
+    }
+    if (image.isNull())
+        return;
+    QRectF s = src.normalized().intersected(QRectF(image.rect()));
+    if (s.isEmpty())
+        return;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (rop) {
+    case kSrcPaint: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case kSrcAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case kSrcInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case kSrcErase: mode = QPainter::RasterOp_SourceAndNotDestination; break;
+    case kNotSrcCopy: mode = QPainter::RasterOp_NotSource; break;
+    case kNotSrcErase: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case kMergePaint: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    default: break;   // SRCCOPY and the rarer ones are drawn as a copy
+    }
+    // A negative extent in the record mirrors the picture.
+    const QRectF mapped = t.mapRect(dest);
+    const QPointF a = t.map(dest.topLeft()), b = t.map(dest.bottomRight());
+    const bool mirrorX = (b.x() < a.x()) != (src.width() < 0);
+    const bool mirrorY = (b.y() < a.y()) != (src.height() < 0);
+    QImage part = image.copy(s.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
+    if (mirrorX || mirrorY)
+        part = part.mirrored(mirrorX, mirrorY);
+    m_p.setCompositionMode(mode);
+    m_p.drawImage(QRectF(std::round(mapped.left()), std::round(mapped.top()),
+                         std::round(mapped.right()) - std::round(mapped.left()),
+                         std::round(mapped.bottom()) - std::round(mapped.top())),
+                  part);
+    m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+} // namespace sld

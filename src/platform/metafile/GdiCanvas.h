@@ -1,0 +1,139 @@
+#pragma once
+// The drawing side shared by the WMF and EMF players: a GDI device context
+// emulated on a QPainter. Coordinates given to it are logical; it maps them
+// through the world transform (EMF), the page mapping (mapping mode, window
+// and viewport) and finally from the picture's reference device into the
+// destination rectangle. Geometry is mapped here and drawn with the caller's
+// own painter transform, so that hatches and cosmetic dashes keep their size
+// in pixels as GDI draws them.
+
+#include "platform/metafile/GdiState.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <span>
+
+class QPainter;
+
+namespace sld {
+
+class GdiCanvas {
+public:
+    struct Device {
+        QTransform toDest;      // reference device units -> destination pixels
+        QRectF dest;            // destination rectangle, nothing is drawn outside
+        double pixelsPerMmX = 96 / 25.4;   // reference device, for the metric modes
+        double pixelsPerMmY = 96 / 25.4;
+    };
+
+    GdiCanvas(QPainter& painter, const Device& device, const GdiDcState& initial);
+    ~GdiCanvas();
+    GdiCanvas(const GdiCanvas&) = delete;
+    GdiCanvas& operator=(const GdiCanvas&) = delete;
+
+    GdiDcState& state() { return m_st; }
+
+    // DC stack. Depth is bounded; RestoreDC with a level that does not exist
+    // changes nothing.
+    void saveDc();
+    void restoreDc(int level);
+
+    // Objects. WMF puts a new object in the lowest free slot; EMF names it.
+    // Indexes outside the table are ignored.
+    void setTableLimit(std::size_t limit) { m_tableLimit = limit; }
+    void createObjectLowest(GdiObject obj);
+    void createObjectAt(std::uint32_t index, GdiObject obj);
+    void selectObject(std::uint32_t index);
+    void selectStockObject(std::uint32_t stock);
+    void deleteObject(std::uint32_t index);
+    void setPaletteEntries(std::uint32_t index, std::uint32_t start, std::span<const std::uint32_t> entries);
+
+    // Mapping.
+    void setMapMode(int mode);
+    void setWindowOrg(QPointF p) { m_st.windowOrg = p; }
+    void setViewportOrg(QPointF p) { m_st.viewportOrg = p; }
+    void setWindowExt(QSizeF s);
+    void setViewportExt(QSizeF s);
+    void offsetWindowOrg(QPointF d) { m_st.windowOrg += d; }
+    void offsetViewportOrg(QPointF d) { m_st.viewportOrg += d; }
+    void scaleWindowExt(double xn, double xd, double yn, double yd);
+    void scaleViewportExt(double xn, double xd, double yn, double yd);
+    void setWorld(const QTransform& t) { m_st.world = t; }
+    void modifyWorld(const QTransform& t, int mode);
+    QTransform logicalToDest() const;
+
+    // Clipping: rectangles in logical units, regions in device units.
+    void intersectClipRect(const QRectF& r);
+    void excludeClipRect(const QRectF& r);
+    void offsetClip(QPointF logicalDelta);
+    void selectClipRegion(const std::optional<QRegion>& deviceRegion, int mode);
+    void selectClipLogicalRegion(const std::optional<QRegion>& logicalRegion);
+    void selectClipPath(int mode);
+
+    // Lines and shapes, logical units.
+    void moveTo(QPointF p);
+    void lineTo(QPointF p);
+    void polyline(const QPolygonF& pts);
+    void polylineTo(const QPolygonF& pts);
+    void polygon(const QPolygonF& pts);
+    void polyPolygon(const std::vector<QPolygonF>& polys);
+    void polyPolyline(const std::vector<QPolygonF>& polys);
+    void polyBezier(const QPolygonF& pts);
+    void polyBezierTo(const QPolygonF& pts);
+    void rectangle(const QRectF& r);
+    void roundRect(const QRectF& r, QSizeF corner);
+    void ellipse(const QRectF& r);
+    enum class ArcKind { Arc, ArcTo, Chord, Pie };
+    void arc(const QRectF& r, QPointF start, QPointF end, ArcKind kind);
+    void setPixel(QPointF p, std::uint32_t color);
+
+    // Paths (EMF).
+    void beginPath();
+    void endPath() { m_inPath = false; }
+    void abortPath();
+    void closeFigure();
+    void fillPath();
+    void strokePath();
+    void strokeAndFillPath();
+
+    // Text: reference point and optional rectangle in logical units, dx
+    // advances in logical units (one per code unit of text).
+    enum : std::uint32_t { kEtoOpaque = 2, kEtoClipped = 4 };
+    void textOut(QPointF ref, const QString& text, const std::vector<double>& dx,
+                 std::uint32_t options, const std::optional<QRectF>& rect);
+
+    // Bitmaps. dest in logical units; src in image pixels counted from the
+    // image's top. A null image means a pattern-only raster operation.
+    void blit(const QRectF& dest, const QImage& image, const QRectF& src, std::uint32_t rop);
+
+    std::uint32_t resolveColor(std::uint32_t colorRef) const;
+
+private:
+    void addToPathOrDraw(const QPainterPath& logical, bool close, bool fill, bool stroke);
+    void drawDest(const QPainterPath& destPath, bool fill, bool stroke);
+    void applyClip();
+    bool prepareRop2();
+    QPen destPen() const;
+    QBrush destBrush() const;
+    QRectF shapeRect(const QRectF& logical) const;   // GDI's right/bottom exclusion
+    QRegion destRectRegion(const QRectF& logical) const;
+    bool axisAligned() const;
+    QPointF currentDest() const;
+
+    QPainter& m_p;
+    Device m_dev;
+    GdiDcState m_st;
+    std::vector<GdiDcState> m_stack;
+    std::vector<std::optional<GdiObject>> m_objects;
+    std::size_t m_tableLimit = 65536;
+    QRegion m_destRegion;
+    bool m_clipDirty = true;
+    bool m_inPath = false;
+    bool m_havePath = false;
+    QPainterPath m_path;      // in destination pixels, as GDI keeps device paths
+};
+
+QColor ToQColor(std::uint32_t colorRef);
+
+} // namespace sld

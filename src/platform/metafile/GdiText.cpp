@@ -1,0 +1,180 @@
+// Text output of the emulated device context: a GDI logical font realised
+// as a QFont, placed by the text alignment, spaced by the dx array.
+
+#include "platform/metafile/GdiCanvas.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtMath>
+#include <cmath>
+
+namespace sld {
+
+namespace {
+
+// Pixel sizes beyond this are not text a picture can mean; they would only
+// cost glyph rendering time.
+constexpr double kMaxFontPixels = 4096;
+
+QString FamilyFor(const QString& face)
+{
+    // The faces Windows pictures name most, to their metric-compatible
+    // stand-ins; any other face goes to fontconfig as it is.
+    const QString f = face.trimmed();
+    if (f.compare("Times New Roman", Qt::CaseInsensitive) == 0 || f.compare("Times", Qt::CaseInsensitive) == 0)
+        return "Liberation Serif";
+    if (f.compare("Arial", Qt::CaseInsensitive) == 0 || f.compare("Helvetica", Qt::CaseInsensitive) == 0 ||
+        f.compare("MS Sans Serif", Qt::CaseInsensitive) == 0 || f.isEmpty())
+        return "Liberation Sans";
+    if (f.compare("Courier New", Qt::CaseInsensitive) == 0 || f.compare("Courier", Qt::CaseInsensitive) == 0)
+        return "Liberation Mono";
+    return f;
+}
+
+} // namespace
+
+void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<double>& dxLogical,
+                        std::uint32_t options, const std::optional<QRectF>& rect)
+{
+    const QTransform t = logicalToDest();
+    const bool updateCp = m_st.textAlign & kTaUpdateCp;
+    const QPointF refLogical = updateCp ? m_st.position : ref;
+
+    applyClip();
+    m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (rect && (options & kEtoOpaque)) {
+        const QRegion r = destRectRegion(*rect);
+        for (const QRect& part : r)
+            m_p.fillRect(part, ToQColor(resolveColor(m_st.bkColor)));
+    }
+    if (text.isEmpty())
+        return;
+
+    // The text's own frame in the destination: its x axis along the
+    // logical x axis, its y axis downwards on the screen whatever the
+    // mapping's direction, one unit a destination pixel.
+    const QPointF origin = t.map(refLogical);
+    const QPointF xAxis = t.map(refLogical + QPointF(1, 0)) - origin;
+    const QPointF yAxis = t.map(refLogical + QPointF(0, 1)) - origin;
+    const double sx = std::hypot(xAxis.x(), xAxis.y());
+    const double sy = std::hypot(yAxis.x(), yAxis.y());
+    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy) ||
+        !std::isfinite(origin.x()) || !std::isfinite(origin.y()) ||
+        std::abs(origin.x()) > 1e6 || std::abs(origin.y()) > 1e6)
+        return;
+    const double baseAngle = qRadiansToDegrees(std::atan2(xAxis.y(), xAxis.x()));
+    const double angle = baseAngle - m_st.font.escapement / 10.0;
+
+    QFont font(FamilyFor(m_st.font.face));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // lfHeight < 0 is the character (em) height; > 0 the cell height, em
+    // plus internal leading; 0 the default size.
+    double em;
+    if (m_st.font.height < 0) {
+        em = -double(m_st.font.height) * sy;
+    } else if (m_st.font.height > 0) {
+        QFont probe = font;
+        probe.setPixelSize(1000);
+        const QFontMetricsF pm(probe);
+        const double cell = pm.ascent() + pm.descent();
+        em = double(m_st.font.height) * sy * (cell > 0 ? 1000.0 / cell : 1.0);
+    } else {
+        em = 16;
+    }
+    if (em < 0.5 || em > kMaxFontPixels)
+        return;
+    font.setPixelSize(std::max(1, int(std::lround(em))));
+    font.setWeight(QFont::Weight(std::clamp(m_st.font.weight == 0 ? 400 : m_st.font.weight, 1, 1000)));
+    font.setItalic(m_st.font.italic);
+    font.setUnderline(m_st.font.underline);
+    font.setStrikeOut(m_st.font.strikeOut);
+    if (m_st.font.width != 0) {
+        const double natural = QFontMetricsF(font).averageCharWidth();
+        const double wanted = std::abs(double(m_st.font.width)) * sx;
+        if (natural > 0)
+            font.setStretch(std::clamp(int(std::lround(100 * wanted / natural)), 1, 4000));
+    } else if (std::abs(sx / sy - 1) > 0.01) {
+        font.setStretch(std::clamp(int(std::lround(100 * sx / sy)), 1, 4000));
+    }
+    const QFontMetricsF fm(font);
+
+    // Advances in destination pixels: the dx array when there is one, else
+    // the font's own, with the character extra spacing added.
+    std::vector<double> adv;
+    adv.reserve(std::size_t(text.size()));
+    const double extra = m_st.textCharExtra * sx;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (std::size_t(i) < dxLogical.size())
+            adv.push_back(dxLogical[std::size_t(i)] * sx);
+        else if (text[i].isHighSurrogate() && i + 1 < text.size())
+            adv.push_back(fm.horizontalAdvance(text.mid(i, 2)) + extra);
+        else if (text[i].isLowSurrogate())
+            adv.push_back(0);
+        else
+            adv.push_back(fm.horizontalAdvance(text[i]) + extra);
+    }
+    double width = 0;
+    for (double a : adv)
+        width += a;
+    if (!std::isfinite(width) || std::abs(width) > 1e6)
+        return;
+
+    double x0 = 0;
+    switch (m_st.textAlign & kTaHorzMask) {
+    case kTaRight: x0 = -width; break;
+    case kTaCenter: x0 = -width / 2; break;
+    default: break;
+    }
+    double baseline = 0;
+    switch (m_st.textAlign & kTaVertMask) {
+    case kTaBaseline: baseline = 0; break;
+    case kTaBottom: baseline = -fm.descent(); break;
+    default: baseline = fm.ascent(); break;
+    }
+
+    m_p.save();
+    if (rect && (options & kEtoClipped)) {
+        const QRegion r = destRectRegion(*rect);
+        m_p.setClipRegion(r, Qt::IntersectClip);
+    }
+    QTransform frame;
+    frame.translate(origin.x(), origin.y());
+    frame.rotate(angle);
+    m_p.setTransform(frame, true);
+    m_p.setRenderHint(QPainter::TextAntialiasing, true);
+    m_p.setRenderHint(QPainter::Antialiasing, true);
+    if (m_st.bkOpaque && !(rect && (options & kEtoOpaque)))
+        m_p.fillRect(QRectF(std::min(x0, x0 + width), baseline - fm.ascent(), std::abs(width),
+                            fm.ascent() + fm.descent()),
+                     ToQColor(resolveColor(m_st.bkColor)));
+    m_p.setFont(font);
+    m_p.setPen(ToQColor(resolveColor(m_st.textColor)));
+    if (dxLogical.empty() && m_st.textCharExtra == 0) {
+        m_p.drawText(QPointF(x0, baseline), text);
+    } else {
+        double x = x0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isLowSurrogate())
+                continue;
+            const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            m_p.drawText(QPointF(x, baseline), text.mid(i, n));
+            x += adv[std::size_t(i)];
+            if (n == 2)
+                x += adv[std::size_t(i + 1)];
+        }
+    }
+    m_p.restore();
+
+    if (updateCp) {
+        // The current position moves along the text by its width, in logical
+        // units, except for centred text.
+        const int horz = m_st.textAlign & kTaHorzMask;
+        if (horz != kTaCenter) {
+            const double logicalWidth = width / sx;
+            m_st.position = refLogical + QPointF(horz == kTaRight ? -logicalWidth : logicalWidth, 0);
+        }
+    }
+}
+
+} // namespace sld

@@ -1,0 +1,499 @@
+#include "platform/metafile/WmfPlayer.h"
+
+#include "platform/io/ByteReader.h"
+#include "platform/metafile/Charset.h"
+#include "platform/metafile/Dib.h"
+#include "platform/metafile/GdiCanvas.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace sld {
+
+namespace {
+
+// Record functions of [MS-WMF] 2.1.1.1 that are played.
+enum : std::uint16_t {
+    kEof = 0x0000, kSetBkColor = 0x0201, kSetBkMode = 0x0102, kSetMapMode = 0x0103,
+    kSetRop2 = 0x0104, kSetPolyFillMode = 0x0106, kSetStretchBltMode = 0x0107, kSetTextCharExtra = 0x0108,
+    kSetTextColor = 0x0209, kSetWindowOrg = 0x020B, kSetWindowExt = 0x020C,
+    kSetViewportOrg = 0x020D, kSetViewportExt = 0x020E, kOffsetWindowOrg = 0x020F,
+    kScaleWindowExt = 0x0410, kOffsetViewportOrg = 0x0211, kScaleViewportExt = 0x0412,
+    kLineTo = 0x0213, kMoveTo = 0x0214, kExcludeClipRect = 0x0415, kIntersectClipRect = 0x0416,
+    kArc = 0x0817, kEllipse = 0x0418, kPie = 0x081A, kRectangle = 0x041B, kRoundRect = 0x061C,
+    kPatBlt = 0x061D, kSaveDc = 0x001E, kSetPixel = 0x041F, kOffsetClipRgn = 0x0220,
+    kTextOut = 0x0521, kBitBlt = 0x0922, kStretchBlt = 0x0B23, kPolygon = 0x0324,
+    kPolyline = 0x0325, kRestoreDc = 0x0127, kSelectClipRegion = 0x012C, kSelectObject = 0x012D,
+    kSetTextAlign = 0x012E, kChord = 0x0830, kExtTextOut = 0x0A32, kSetDibToDev = 0x0D33,
+    kSelectPalette = 0x0234, kSetPalEntries = 0x0037, kPolyPolygon = 0x0538,
+    kDibBitBlt = 0x0940, kDibStretchBlt = 0x0B41, kDibCreatePatternBrush = 0x0142,
+    kStretchDib = 0x0F43, kDeleteObject = 0x01F0, kCreatePalette = 0x00F7,
+    kCreatePatternBrush = 0x01F9, kCreatePenIndirect = 0x02FA, kCreateFontIndirect = 0x02FB,
+    kCreateBrushIndirect = 0x02FC, kCreateRegion = 0x06FF,
+};
+
+// More records than this are not a picture; the bound keeps playback time
+// finite for any input.
+constexpr std::size_t kMaxRecords = 1'000'000;
+
+std::span<const std::uint8_t> Rest(ByteReader& r)
+{
+    return r.take(r.remaining(), "record data");
+}
+
+// Coordinates come last-first in WMF records: bottom, right, top, left.
+QRectF ReadRectBRTL(ByteReader& r)
+{
+    const double b = r.i16("bottom"), rr = r.i16("right"), t = r.i16("top"), l = r.i16("left");
+    return QRectF(QPointF(l, t), QPointF(rr, b));
+}
+
+QPolygonF ReadPoints(ByteReader& r, std::size_t count)
+{
+    r.require(count * 4, "points");
+    QPolygonF pts;
+    pts.reserve(qsizetype(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = r.i16("x");
+        const double y = r.i16("y");
+        pts << QPointF(x, y);
+    }
+    return pts;
+}
+
+GdiFont ReadFont(ByteReader& r)
+{
+    GdiFont f;
+    f.height = r.i16("font height");
+    f.width = r.i16("font width");
+    f.escapement = r.i16("escapement");
+    r.i16("orientation");
+    f.weight = r.i16("weight");
+    f.italic = r.u8("italic") != 0;
+    f.underline = r.u8("underline") != 0;
+    f.strikeOut = r.u8("strike-out") != 0;
+    f.charSet = r.u8("charset");
+    r.skip(4, "font precision and family");
+    // The face name is NUL-terminated within at most 32 bytes; a record may
+    // end sooner.
+    const auto name = r.take(std::min<std::size_t>(32, r.remaining()), "face name");
+    std::size_t n = 0;
+    while (n < name.size() && name[n] != 0)
+        ++n;
+    f.face = DecodeMetafileText(name.first(n), f.charSet);
+    return f;
+}
+
+class WmfPlayback {
+public:
+    explicit WmfPlayback(GdiCanvas& c) : m_c(c) {}
+    // False when the record ends playback.
+    bool play(std::uint16_t function, ByteReader& r, std::size_t recordWords);
+
+private:
+    void text(ByteReader& r, bool extended);
+    void bitmap(std::uint16_t function, ByteReader& r, std::size_t recordWords);
+    GdiCanvas& m_c;
+};
+
+bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
+{
+    GdiDcState& st = m_c.state();
+    switch (fn) {
+    case kEof:
+        return false;
+    case kSetBkColor: st.bkColor = r.u32("colour"); break;
+    case kSetBkMode: st.bkOpaque = r.u16("background mode") == 2; break;
+    case kSetMapMode: m_c.setMapMode(r.u16("mapping mode")); break;
+    case kSetRop2: {
+        const int rop = r.u16("raster operation");
+        if (rop >= 1 && rop <= 16)
+            st.rop2 = rop;
+        break;
+    }
+    case kSetPolyFillMode: st.winding = r.u16("fill mode") == 2; break;
+    case kSetStretchBltMode: st.stretchHalftone = r.u16("stretch mode") == 4; break;
+    case kSetTextCharExtra: st.textCharExtra = r.i16("character extra"); break;
+    case kSetTextColor: st.textColor = r.u32("colour"); break;
+    case kSetTextAlign: st.textAlign = r.u16("text alignment"); break;
+    case kSetWindowOrg: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.setWindowOrg({x, y});
+        break;
+    }
+    case kSetWindowExt: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.setWindowExt({x, y});
+        break;
+    }
+    case kSetViewportOrg: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.setViewportOrg({x, y});
+        break;
+    }
+    case kSetViewportExt: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.setViewportExt({x, y});
+        break;
+    }
+    case kOffsetWindowOrg: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.offsetWindowOrg({x, y});
+        break;
+    }
+    case kOffsetViewportOrg: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.offsetViewportOrg({x, y});
+        break;
+    }
+    case kScaleWindowExt:
+    case kScaleViewportExt: {
+        const double yd = r.i16("y denominator"), yn = r.i16("y numerator");
+        const double xd = r.i16("x denominator"), xn = r.i16("x numerator");
+        if (fn == kScaleWindowExt)
+            m_c.scaleWindowExt(xn, xd, yn, yd);
+        else
+            m_c.scaleViewportExt(xn, xd, yn, yd);
+        break;
+    }
+    case kMoveTo: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.moveTo({x, y});
+        break;
+    }
+    case kLineTo: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.lineTo({x, y});
+        break;
+    }
+    case kExcludeClipRect: m_c.excludeClipRect(ReadRectBRTL(r)); break;
+    case kIntersectClipRect: m_c.intersectClipRect(ReadRectBRTL(r)); break;
+    case kOffsetClipRgn: {
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.offsetClip({x, y});
+        break;
+    }
+    case kArc:
+    case kPie:
+    case kChord: {
+        const double ye = r.i16("end y"), xe = r.i16("end x");
+        const double ys = r.i16("start y"), xs = r.i16("start x");
+        const QRectF box = ReadRectBRTL(r);
+        m_c.arc(box, {xs, ys}, {xe, ye},
+                fn == kArc ? GdiCanvas::ArcKind::Arc
+                           : fn == kPie ? GdiCanvas::ArcKind::Pie : GdiCanvas::ArcKind::Chord);
+        break;
+    }
+    case kEllipse: m_c.ellipse(ReadRectBRTL(r)); break;
+    case kRectangle: m_c.rectangle(ReadRectBRTL(r)); break;
+    case kRoundRect: {
+        const double h = r.i16("corner height"), w = r.i16("corner width");
+        m_c.roundRect(ReadRectBRTL(r), {w, h});
+        break;
+    }
+    case kSetPixel: {
+        const std::uint32_t colour = r.u32("colour");
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.setPixel({x, y}, colour);
+        break;
+    }
+    case kPolygon:
+    case kPolyline: {
+        const std::size_t n = r.u16("point count");
+        const QPolygonF pts = ReadPoints(r, n);
+        if (fn == kPolygon)
+            m_c.polygon(pts);
+        else
+            m_c.polyline(pts);
+        break;
+    }
+    case kPolyPolygon: {
+        const std::size_t polys = r.u16("polygon count");
+        r.require(polys * 2, "polygon point counts");
+        std::vector<std::size_t> counts(polys);
+        for (auto& n : counts)
+            n = r.u16("point count");
+        std::vector<QPolygonF> all;
+        for (std::size_t n : counts)
+            all.push_back(ReadPoints(r, n));
+        m_c.polyPolygon(all);
+        break;
+    }
+    case kSaveDc: m_c.saveDc(); break;
+    case kRestoreDc: m_c.restoreDc(r.i16("saved DC")); break;
+    case kSelectObject: m_c.selectObject(r.u16("object index")); break;
+    case kDeleteObject: m_c.deleteObject(r.u16("object index")); break;
+    case kSelectPalette: m_c.selectObject(r.u16("palette index")); break;
+    case kSelectClipRegion: {
+        const std::uint16_t index = r.u16("region index");
+        // Index 0 with no region object there restores the default clip.
+        m_c.selectObject(index);
+        break;
+    }
+    case kCreatePenIndirect: {
+        GdiPen pen;
+        pen.style = r.u16("pen style");
+        pen.width = r.i16("pen width");
+        r.i16("pen width y");
+        pen.color = r.u32("pen colour");
+        pen.width = std::abs(pen.width);
+        m_c.createObjectLowest(pen);
+        break;
+    }
+    case kCreateBrushIndirect: {
+        GdiBrush brush;
+        brush.style = r.u16("brush style");
+        brush.color = r.u32("brush colour");
+        brush.hatch = r.u16("brush hatch");
+        if (brush.style == kBsPattern || brush.style == kBsDibPattern || brush.style == kBsDibPatternPt)
+            brush.style = kBsSolid;   // a pattern needs a bitmap, which this record cannot carry
+        m_c.createObjectLowest(brush);
+        break;
+    }
+    case kCreateFontIndirect: m_c.createObjectLowest(ReadFont(r)); break;
+    case kCreatePalette: {
+        r.u16("palette start");
+        const std::size_t n = r.u16("palette entries");
+        r.require(n * 4, "palette entries");
+        GdiPalette pal;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t e = r.u32("palette entry");
+            pal.entries.push_back(e & 0xFFFFFF);
+        }
+        m_c.createObjectLowest(pal);
+        break;
+    }
+    case kSetPalEntries: {
+        // Changes the selected palette's entries; the object is not named.
+        const std::uint32_t start = r.u16("palette start");
+        const std::size_t n = r.u16("palette entries");
+        r.require(n * 4, "palette entries");
+        if (st.palette) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t e = r.u32("palette entry") & 0xFFFFFF;
+                if (start + i < st.palette->entries.size())
+                    st.palette->entries[start + i] = e;
+            }
+        }
+        break;
+    }
+    case kCreatePatternBrush:
+        // A Bitmap16 pattern: kept as a grey brush so the object table keeps
+        // its numbering. FIXME: decode Bitmap16 patterns.
+        m_c.createObjectLowest(GdiBrush{kBsSolid, 0x808080, 0, {}, false});
+        break;
+    case kDibCreatePatternBrush: {
+        const std::uint16_t style = r.u16("brush style");
+        r.u16("colour usage");
+        GdiBrush brush;
+        brush.style = kBsDibPatternPt;
+        brush.color = 0x808080;
+        if (style == kBsPattern) {
+            brush.style = kBsSolid;   // Bitmap16 pattern, FIXME as above
+        } else {
+            brush.pattern = DecodePackedDib(Rest(r));
+            brush.monochrome = false;
+        }
+        m_c.createObjectLowest(brush);
+        break;
+    }
+    case kCreateRegion: {
+        // Region header: next in chain, object type, object count, region
+        // size, scan count, largest scan, then the bounding box.
+        r.skip(10, "region header");
+        const double l = r.i16("left"), t = r.i16("top"), rr = r.i16("right"), b = r.i16("bottom");
+        GdiRegion rgn;
+        // FIXME: the scans are not read; the region is its bounding box.
+        if (rr > l && b > t)
+            rgn.region = QRegion(int(l), int(t), int(rr - l), int(b - t));
+        m_c.createObjectLowest(rgn);
+        break;
+    }
+    case kTextOut: text(r, false); break;
+    case kExtTextOut: text(r, true); break;
+    case kPatBlt: {
+        const std::uint32_t rop = r.u32("raster operation");
+        const double h = r.i16("height"), w = r.i16("width"), y = r.i16("y"), x = r.i16("x");
+        m_c.blit(QRectF(x, y, w, h), QImage(), QRectF(), rop);
+        break;
+    }
+    case kBitBlt:
+    case kStretchBlt:
+    case kDibBitBlt:
+    case kDibStretchBlt:
+    case kStretchDib:
+    case kSetDibToDev:
+        bitmap(fn, r, recordWords);
+        break;
+    default:
+        break;   // records without a drawing meaning here are skipped
+    }
+    return true;
+}
+
+void WmfPlayback::text(ByteReader& r, bool extended)
+{
+    const int charSet = m_c.state().font.charSet;
+    if (!extended) {
+        const std::size_t n = r.u16("string length");
+        const auto bytes = r.take(n, "string");
+        if (n % 2)
+            r.skip(1, "string padding");
+        const double y = r.i16("y"), x = r.i16("x");
+        m_c.textOut({x, y}, DecodeMetafileText(bytes, charSet), {}, 0, std::nullopt);
+        return;
+    }
+    const double y = r.i16("y"), x = r.i16("x");
+    const std::size_t n = r.u16("string length");
+    const std::uint16_t options = r.u16("text options");
+    std::optional<QRectF> rect;
+    if (options & (GdiCanvas::kEtoOpaque | GdiCanvas::kEtoClipped)) {
+        const double l = r.i16("left"), t = r.i16("top"), rr = r.i16("right"), b = r.i16("bottom");
+        rect = QRectF(QPointF(l, t), QPointF(rr, b));
+    }
+    const auto bytes = r.take(n, "string");
+    if (n % 2 && r.remaining() > 0)
+        r.skip(1, "string padding");
+    // The dx array is there when the record still holds one value per byte.
+    std::vector<double> dx;
+    if (r.remaining() >= n * 2) {
+        for (std::size_t i = 0; i < n; ++i)
+            dx.push_back(r.i16("dx"));
+    }
+    const QString text = DecodeMetafileText(bytes, charSet);
+    if (text.size() != qsizetype(n))
+        dx.clear();   // a multi-byte code page: the byte advances no longer line up
+    m_c.textOut({x, y}, text, dx, options, rect);
+}
+
+void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
+{
+    // Without a bitmap a blit record is one word shorter than its parameter
+    // count says and fills with the brush ([MS-WMF] 2.3.1).
+    const bool noBitmap = recordWords == std::size_t(fn >> 8) + 3;
+    std::uint32_t rop = 0x00CC0020;
+    double sx = 0, sy = 0, sw = 0, sh = 0, dx = 0, dy = 0, dw = 0, dh = 0;
+    switch (fn) {
+    case kBitBlt:
+    case kDibBitBlt:
+        rop = r.u32("raster operation");
+        sy = r.i16("source y");
+        sx = r.i16("source x");
+        if (noBitmap)
+            r.u16("reserved");
+        dh = r.i16("height");
+        dw = r.i16("width");
+        dy = r.i16("y");
+        dx = r.i16("x");
+        sw = dw;
+        sh = dh;
+        break;
+    case kStretchBlt:
+    case kDibStretchBlt:
+        rop = r.u32("raster operation");
+        sh = r.i16("source height");
+        sw = r.i16("source width");
+        sy = r.i16("source y");
+        sx = r.i16("source x");
+        if (noBitmap)
+            r.u16("reserved");
+        dh = r.i16("height");
+        dw = r.i16("width");
+        dy = r.i16("y");
+        dx = r.i16("x");
+        break;
+    case kStretchDib:
+        rop = r.u32("raster operation");
+        r.u16("colour usage");
+        sh = r.i16("source height");
+        sw = r.i16("source width");
+        sy = r.i16("source y");
+        sx = r.i16("source x");
+        dh = r.i16("height");
+        dw = r.i16("width");
+        dy = r.i16("y");
+        dx = r.i16("x");
+        break;
+    case kSetDibToDev:
+        r.u16("colour usage");
+        r.u16("scan count");
+        r.u16("start scan");
+        sy = r.i16("source y");
+        sx = r.i16("source x");
+        dh = r.i16("height");
+        dw = r.i16("width");
+        dy = r.i16("y");
+        dx = r.i16("x");
+        sw = dw;
+        sh = dh;
+        break;
+    default: return;
+    }
+    const QRectF dest(dx, dy, dw, dh);
+    if (noBitmap) {
+        m_c.blit(dest, QImage(), QRectF(), rop);
+        return;
+    }
+    if (fn == kBitBlt || fn == kStretchBlt)
+        return;   // FIXME: Bitmap16 sources are not decoded
+    const QImage img = DecodePackedDib(Rest(r));
+    if (img.isNull()) {
+        m_c.blit(dest, img, QRectF(), rop);   // pattern operations still apply
+        return;
+    }
+    // Source y counts from the bottom of a bottom-up DIB; pictures almost
+    // always take the whole image, where the two agree.
+    const QRectF src(sx, img.height() - sy - sh, sw, sh);
+    m_c.blit(dest, img, src, rop);
+}
+
+} // namespace
+
+PlayResult PlayWmf(QPainter& painter, const QRectF& dest, std::span<const std::uint8_t> data,
+                   const PlaceableWmfHeader& header)
+{
+    PlayResult result;
+    const double boxW = std::abs(double(header.box.width()));
+    const double boxH = std::abs(double(header.box.height()));
+    if (boxW == 0 || boxH == 0 || dest.isEmpty())
+        return result;
+
+    // The reference device has one pixel per unit of the bounding box; it
+    // is stretched onto the destination. The window starts as the box.
+    GdiCanvas::Device device;
+    device.toDest = QTransform::fromScale(dest.width() / boxW, dest.height() / boxH) *
+                    QTransform::fromTranslate(dest.left(), dest.top());
+    device.dest = dest;
+    device.pixelsPerMmX = device.pixelsPerMmY = header.unitsPerInch / 25.4;
+    GdiDcState initial;
+    initial.mapMode = kMmAnisotropic;
+    initial.windowOrg = QPointF(std::min(header.box.left(), header.box.left() + header.box.width()),
+                                std::min(header.box.top(), header.box.top() + header.box.height()));
+    initial.windowExt = QSizeF(boxW, boxH);
+    initial.viewportExt = QSizeF(boxW, boxH);
+    GdiCanvas canvas(painter, device, initial);
+    canvas.setTableLimit(std::max(header.objectCount, 1));
+    WmfPlayback playback(canvas);
+
+    ByteReader r(data);
+    try {
+        r.seek(header.recordsOffset, "records");
+        while (!r.atEnd() && result.records < kMaxRecords) {
+            const std::size_t words = r.u32("record size");
+            const std::uint16_t fn = r.u16("record function");
+            ++result.records;
+            if (words < 3 || words > (r.remaining() + 6) / 2)
+                return result;
+            ByteReader params = r.sub(words * 2 - 6, "record parameters");
+            if (!playback.play(fn, params, words)) {
+                result.complete = fn == kEof;
+                return result;
+            }
+        }
+    } catch (const ReadError&) {
+        // A malformed record ends playback with what was drawn.
+    }
+    return result;
+}
+
+} // namespace sld

@@ -1,0 +1,369 @@
+#include "MetafileFixtures.h"
+
+#include "SampleMetafiles.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace mftest {
+
+namespace {
+
+// GDI values the fixtures use.
+constexpr int kPsSolid = 0, kPsDash = 1, kPsNull = 5;
+constexpr int kBsSolid = 0, kBsNull = 1, kBsHatched = 2;
+constexpr int kHsHorizontal = 0;
+constexpr int kAlternate = 1, kWinding = 2;
+constexpr int kTransparent = 1, kOpaque = 2;
+constexpr int kMmAnisotropic = 8;
+constexpr int kEtoOpaque = 2;
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0x000000,
+                        kWhite = 0xFFFFFF, kYellow = 0xFFFF00;
+
+QColor C(std::uint32_t rgb) { return QColor::fromRgb(QRgb(rgb)); }
+
+// Nested squares turning the same way: a hole with ALTERNATE, filled with
+// WINDING.
+const std::vector<std::vector<Point>> kNested = {
+    {{10, 10}, {90, 10}, {90, 90}, {10, 90}},
+    {{30, 30}, {70, 30}, {70, 70}, {30, 70}},
+};
+
+// The 2 x 2 DIB: red, green on top; blue, white below.
+const std::vector<std::vector<std::uint32_t>> kQuad = {{kRed, kGreen}, {kBlue, kWhite}};
+
+// Red outline and fill, the pen of width 0 drawing one pixel.
+void WmfRedPenBrush(WmfWriter& w)
+{
+    w.createPen(kPsSolid, 0, kRed);    // object 0
+    w.createBrush(kBsSolid, kRed);     // object 1
+    w.selectObject(0);
+    w.selectObject(1);
+}
+
+void EmfRedPenBrush(EmfWriter& e)
+{
+    e.createPen(1, kPsSolid, 0, kRed);
+    e.createBrush(2, kBsSolid, kRed);
+    e.selectObject(1);
+    e.selectObject(2);
+}
+
+void ExpectRectangle(QImage& img)
+{
+    QPainter p(&img);
+    p.fillRect(10, 10, 50, 30, Qt::black);   // outline covers 10..59 x 10..39
+    p.fillRect(11, 11, 48, 28, Qt::red);
+}
+
+void ExpectEllipse(QImage& img)
+{
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::blue);
+    p.drawEllipse(QRectF(20, 20, 59, 39));
+}
+
+void ExpectNested(QImage& img, bool winding)
+{
+    QPainter p(&img);
+    p.fillRect(10, 10, 80, 80, Qt::green);
+    if (!winding)
+        p.fillRect(30, 30, 40, 40, Qt::white);
+}
+
+void ExpectThickLine(QImage& img)
+{
+    // 8 pixels wide, rows 46..53, with round ends around (10,50) and (90,50).
+    QPainter p(&img);
+    p.fillRect(10, 46, 80, 8, Qt::black);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(10, 50), 4, 4);
+    p.drawEllipse(QPointF(90, 50), 4, 4);
+}
+
+void ExpectDashes(QImage& img)
+{
+    // GDI's cosmetic dash: 18 pixels on, 6 off, from the line's start.
+    QPainter p(&img);
+    for (int x = 0; x < 100; x += 24)
+        p.fillRect(x, 50, std::min(18, 100 - x), 1, Qt::black);
+}
+
+void ExpectHatch(QImage& img)
+{
+    // HS_HORIZONTAL: one line in every 8 rows, row 3 of the 8 x 8 pattern,
+    // the rest in the opaque background colour.
+    QPainter p(&img);
+    p.fillRect(0, 0, 100, 100, Qt::yellow);
+    for (int y = 3; y < 100; y += 8)
+        p.fillRect(0, y, 100, 1, Qt::black);
+}
+
+void ExpectQuad(QImage& img, int x, int y, int half)
+{
+    QPainter p(&img);
+    p.fillRect(x, y, half, half, Qt::red);
+    p.fillRect(x + half, y, half, half, Qt::green);
+    p.fillRect(x, y + half, half, half, Qt::blue);
+    p.fillRect(x + half, y + half, half, half, Qt::white);
+}
+
+void ExpectFill(QImage& img, QRect r, QColor c)
+{
+    QPainter p(&img);
+    p.fillRect(r, c);
+}
+
+} // namespace
+
+WmfWriter Wmf100()
+{
+    WmfWriter w(0, 0, 100, 100, 96);
+    w.setWindowOrg(0, 0);
+    w.setWindowExt(100, 100);
+    return w;
+}
+
+EmfWriter Emf100()
+{
+    // Frame 0..1000 in 0.01 mm = 10 mm; 1000 pixels on 100 mm = 10 px/mm.
+    return EmfWriter(99, 99, 1000, 1000, 1000, 1000, 100, 100);
+}
+
+std::vector<RenderCase> RenderCases()
+{
+    std::vector<RenderCase> cases;
+    const QSize s100(100, 100);
+
+    {   // Black one-pixel outline, red fill; right and bottom edges excluded.
+        WmfWriter w = Wmf100();
+        w.createPen(kPsSolid, 1, kBlack);
+        w.createBrush(kBsSolid, kRed);
+        w.selectObject(0);
+        w.selectObject(1);
+        w.rectangle(10, 10, 60, 40);
+        cases.push_back({"wmf_rectangle", w.finish(), s100, ExpectRectangle});
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsSolid, 1, kBlack);
+        e.createBrush(2, kBsSolid, kRed);
+        e.selectObject(1);
+        e.selectObject(2);
+        e.rectangle(10, 10, 60, 40);
+        cases.push_back({"emf_rectangle", e.finish(), s100, ExpectRectangle});
+    }
+    {   // Blue ellipse without outline.
+        WmfWriter w = Wmf100();
+        w.createPen(kPsNull, 0, 0);
+        w.createBrush(kBsSolid, kBlue);
+        w.selectObject(0);
+        w.selectObject(1);
+        w.ellipse(20, 20, 80, 60);
+        cases.push_back({"wmf_ellipse", w.finish(), s100, ExpectEllipse, 0, 0.025});
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsNull, 0, 0);
+        e.createBrush(2, kBsSolid, kBlue);
+        e.selectObject(1);
+        e.selectObject(2);
+        e.ellipse(20, 20, 80, 60);
+        cases.push_back({"emf_ellipse", e.finish(), s100, ExpectEllipse, 0, 0.025});
+    }
+    for (bool winding : {false, true}) {
+        WmfWriter w = Wmf100();
+        w.createPen(kPsNull, 0, 0);
+        w.createBrush(kBsSolid, kGreen);
+        w.selectObject(0);
+        w.selectObject(1);
+        w.setPolyFillMode(winding ? kWinding : kAlternate);
+        w.polyPolygon(kNested);
+        auto expect = [winding](QImage& img) { ExpectNested(img, winding); };
+        cases.push_back({winding ? "wmf_polygon_winding" : "wmf_polygon_alternate", w.finish(), s100, expect});
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsNull, 0, 0);
+        e.createBrush(2, kBsSolid, kGreen);
+        e.selectObject(1);
+        e.selectObject(2);
+        e.setPolyFillMode(winding ? kWinding : kAlternate);
+        e.polyPolygon(kNested);
+        cases.push_back({winding ? "emf_polygon_winding" : "emf_polygon_alternate", e.finish(), s100, expect});
+    }
+    {   // An 8-unit solid pen stays 8 pixels wide.
+        WmfWriter w = Wmf100();
+        w.createPen(kPsSolid, 8, kBlack);
+        w.selectObject(0);
+        w.polyline({{10, 50}, {90, 50}});
+        cases.push_back({"wmf_thick_pen", w.finish(), s100, ExpectThickLine, 0, 0.004});
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsSolid, 8, kBlack);
+        e.selectObject(1);
+        e.polyline16({{10, 50}, {90, 50}});
+        cases.push_back({"emf_thick_pen", e.finish(), s100, ExpectThickLine, 0, 0.004});
+    }
+    {   // Dashed one-pixel pen on a transparent background.
+        WmfWriter w = Wmf100();
+        w.createPen(kPsDash, 1, kBlack);
+        w.selectObject(0);
+        w.setBkMode(kTransparent);
+        w.moveTo(0, 50);
+        w.lineTo(100, 50);
+        cases.push_back({"wmf_dashed_pen", w.finish(), s100, ExpectDashes});
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsDash, 1, kBlack);
+        e.selectObject(1);
+        e.setBkMode(kTransparent);
+        e.moveTo(0, 50);
+        e.lineTo(100, 50);
+        cases.push_back({"emf_dashed_pen", e.finish(), s100, ExpectDashes});
+    }
+    {   // Horizontal hatch over an opaque yellow background.
+        WmfWriter w = Wmf100();
+        w.createPen(kPsNull, 0, 0);
+        w.createBrush(kBsHatched, kBlack, kHsHorizontal);
+        w.selectObject(0);
+        w.selectObject(1);
+        w.setBkMode(kOpaque);
+        w.setBkColor(kYellow);
+        w.rectangle(0, 0, 101, 101);   // a pen-less rectangle is one pixel smaller
+        cases.push_back({"wmf_hatched_brush", w.finish(), s100, ExpectHatch});
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsNull, 0, 0);
+        e.createBrush(2, kBsHatched, kBlack, kHsHorizontal);
+        e.selectObject(1);
+        e.selectObject(2);
+        e.setBkMode(kOpaque);
+        e.setBkColor(kYellow);
+        e.rectangle(0, 0, 101, 101);
+        cases.push_back({"emf_hatched_brush", e.finish(), s100, ExpectHatch});
+    }
+    {   // A 2 x 2 DIB stretched to 60 x 60, pixels picked, not blended.
+        WmfWriter w = Wmf100();
+        w.stretchDib(20, 20, 60, 60, Dib24(kQuad), 2, 2);
+        auto expect = [](QImage& img) { ExpectQuad(img, 20, 20, 30); };
+        cases.push_back({"wmf_dib", w.finish(), s100, expect});
+        EmfWriter e = Emf100();
+        e.stretchDiBits(20, 20, 60, 60, Dib24Header(2, 2), Dib24Bits(kQuad), 2, 2);
+        cases.push_back({"emf_dib", e.finish(), s100, expect});
+    }
+    {   // The window (1000,1000)+(200,200) fills the picture, drawn at twice
+        // its natural size: the logical square 1000..1100 is the top-left
+        // quarter, 100 x 100 pixels.
+        WmfWriter w(0, 0, 100, 100, 96);
+        w.setWindowOrg(1000, 1000);
+        w.setWindowExt(200, 200);
+        WmfRedPenBrush(w);
+        w.rectangle(1000, 1000, 1100, 1100);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(0, 0, 100, 100), Qt::red); };
+        cases.push_back({"wmf_window_mapping", w.finish(), QSize(200, 200), expect});
+        // EMF: anisotropic window 1000 x 1000 onto a viewport of 100 x 100
+        // device pixels whose origin is at (50, 0).
+        EmfWriter e = Emf100();
+        e.setMapMode(kMmAnisotropic);
+        e.setWindowExt(1000, 1000);
+        e.setViewportExt(100, 100);
+        e.setViewportOrg(50, 0);
+        EmfRedPenBrush(e);
+        e.rectangle(0, 0, 250, 500);
+        auto expectEmf = [](QImage& img) { ExpectFill(img, QRect(100, 0, 50, 100), Qt::red); };
+        cases.push_back({"emf_viewport_mapping", e.finish(), QSize(200, 200), expectEmf});
+    }
+    {   // Clip rectangle 20..50: only its pixels 20..49 are painted.
+        WmfWriter w = Wmf100();
+        WmfRedPenBrush(w);
+        w.intersectClipRect(20, 20, 50, 50);
+        w.rectangle(0, 0, 100, 100);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(20, 20, 30, 30), Qt::red); };
+        cases.push_back({"wmf_clip_rect", w.finish(), s100, expect});
+        EmfWriter e = Emf100();
+        EmfRedPenBrush(e);
+        e.intersectClipRect(20, 20, 50, 50);
+        e.rectangle(0, 0, 100, 100);
+        cases.push_back({"emf_clip_rect", e.finish(), s100, expect});
+    }
+    {   // ETO_OPAQUE fills its rectangle with the background colour.
+        WmfWriter w = Wmf100();
+        w.setBkColor(kYellow);
+        const int rect[4] = {10, 10, 90, 30};
+        w.extTextOut(10, 10, kEtoOpaque, rect, "", {});
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(10, 10, 80, 20), Qt::yellow); };
+        cases.push_back({"wmf_eto_opaque", w.finish(), s100, expect});
+    }
+    {   // World transform: scale 2 and move by (10, 10).
+        EmfWriter e = Emf100();
+        const float m[6] = {2, 0, 0, 2, 10, 10};
+        e.setWorldTransform(m);
+        EmfRedPenBrush(e);
+        e.rectangle(0, 0, 20, 20);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(10, 10, 40, 40), Qt::red); };
+        cases.push_back({"emf_world_scale", e.finish(), s100, expect});
+    }
+    {   // World transform: a quarter turn, (x, y) -> (100 - y, x), set by
+        // ModifyWorldTransform after an identity reset.
+        EmfWriter e = Emf100();
+        const float m[6] = {0, 1, -1, 0, 100, 0};
+        e.modifyWorldTransform(m, 1);
+        e.modifyWorldTransform(m, 2);
+        EmfRedPenBrush(e);
+        e.rectangle(10, 20, 40, 30);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(70, 10, 11, 31), Qt::red); };
+        cases.push_back({"emf_world_rotation", e.finish(), s100, expect, 0, 0.01});
+    }
+    {   // A closed triangle path filled with green, the pen not used.
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsSolid, 0, kBlack);
+        e.createBrush(2, kBsSolid, kGreen);
+        e.selectObject(1);
+        e.selectObject(2);
+        e.beginPath();
+        e.moveTo(10, 10);
+        e.lineTo(90, 10);
+        e.lineTo(50, 90);
+        e.closeFigure();
+        e.endPath();
+        e.fillPath();
+        auto expect = [](QImage& img) {
+            QPainter p(&img);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::green);
+            p.drawPolygon(QPolygonF({QPointF(10, 10), QPointF(90, 10), QPointF(50, 90)}));
+        };
+        cases.push_back({"emf_path_fill", e.finish(), s100, expect, 0, 0.01});
+    }
+    {   // A path with a Bezier, stroked with a 4-unit pen: nothing filled.
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsSolid, 4, kBlue);
+        e.createBrush(2, kBsSolid, kRed);
+        e.selectObject(1);
+        e.selectObject(2);
+        e.beginPath();
+        e.moveTo(10, 50);
+        e.polyBezierTo({{30, 10}, {70, 90}, {90, 50}});
+        e.endPath();
+        e.strokePath();
+        auto expect = [](QImage& img) {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path(QPointF(10, 50));
+            path.cubicTo(30, 10, 70, 90, 90, 50);
+            p.setPen(QPen(Qt::blue, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(path);
+        };
+        cases.push_back({"emf_path_stroke", e.finish(), s100, expect, 0, 0.04});
+    }
+    return cases;
+}
+
+std::vector<std::pair<std::string, std::string>> AllFixtures()
+{
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const RenderCase& c : RenderCases())
+        all.emplace_back(c.name, c.bytes);
+    all.emplace_back("logo_wmf", LogoWmf());
+    all.emplace_back("diagram_emf", DiagramEmf());
+    return all;
+}
+
+} // namespace mftest
