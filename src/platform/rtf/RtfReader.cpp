@@ -629,6 +629,10 @@ const FontEntry* Reader::Font(int id)
         fe.family = ResolveFontFamily(fe.name, fe.cls);
         const QString lower = fe.name.toLower();
         fe.symbolic = fe.charset == 2 || lower.startsWith(u"symbol") || lower.startsWith(u"wingdings");
+        // Its characters are turned into Unicode ones, which a text face draws;
+        // the symbol faces here know only their own encodings.
+        if (fe.symbolic)
+            fe.family = ResolveFontFamily(QStringLiteral("Times New Roman"), FontFamilyClass::Roman);
     }
     return &fe;
 }
