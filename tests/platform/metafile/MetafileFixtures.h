@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct RenderCase {
 };
 
 std::vector<RenderCase> RenderCases();
+
+// Test names print instead of the cases' bytes.
+inline void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 
 // Every fixture, for the malformed-input loops.
 std::vector<std::pair<std::string, std::string>> AllFixtures();

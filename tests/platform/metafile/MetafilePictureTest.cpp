@@ -23,6 +23,8 @@ struct SizeCase {
     int width, height;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
 class NaturalSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(NaturalSize, ComesFromTheHeader)
@@ -58,6 +60,8 @@ struct BadCase {
     const char* name;
     std::function<void(std::string&)> spoil;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class RejectedOnLoad : public testing::TestWithParam<BadCase> {};
 

@@ -49,6 +49,8 @@ struct TextCase {
     bool emf;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class TextPlacement : public testing::TestWithParam<TextCase> {};
 
 TEST_P(TextPlacement, InkSitsWhereAlignmentAndHeightPutIt)
