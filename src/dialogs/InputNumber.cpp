@@ -41,6 +41,8 @@ void BuildInputForm(const std::string& Caption, const std::string& Prompt,
     edit->setParent(form.get());
     edit->setGeometry(label->x(), label->y() + label->height() + 4, clientWidth - 2 * horzMargin,
                       edit->height());
+    // The first control takes the focus when the form comes up.
+    edit->setFocus();
 
     const int buttonTop = clientHeight - MulDiv(22, Y, 8);
     auto* ok = new TBitBtn(form.get());

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 // The glyphs live in the library's resources; a static library has to
 // register them itself (outside any namespace, as Q_INIT_RESOURCE wants).
 static void InitSpinGlyphs()
@@ -83,11 +85,9 @@ void TSpinButton::SetDownGlyph(const QPixmap& glyph)
 
 void TSpinButton::AdjustSize()
 {
-    if (width() < 15) {
-        resize(15, height());   // comes back through resizeEvent
-        return;
-    }
-    const int w = width(), h = height();
+    const int w = std::max(width(), 15), h = height();
+    if (w != width())
+        resize(w, h);
     FUpButton->setGeometry(0, 0, w, h / 2);
     const int upHeight = FUpButton->height();
     FDownButton->setGeometry(0, upHeight - 1, w, h - upHeight + 1);
