@@ -252,6 +252,9 @@ void TFrmDemo::FormCreate()
 
     // Full screen by our own geometry: there may be no window manager.
     setGeometry(QRect(QPoint(0, 0), logical));
+    // A hidden window gets its resize event only when shown; the anchored
+    // controls follow the new size at once, as they always did.
+    PlaceAnchoredControls();
     ProcessMessages();
 
     FPayload = std::make_unique<TDemoPayload>();
