@@ -218,8 +218,10 @@ void TDemoPayload::takePayload(std::vector<std::uint8_t> payload, std::int64_t f
     FPartOffsets = std::move(offsets);
 }
 
-std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index) const
+std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecordHeader>* headers) const
 {
+    if (headers)
+        headers->clear();
     if (index < 0 || index >= PartCount())
         throw TDemoDataError("no part " + std::to_string(index), index);
     const std::size_t start = std::size_t(FPartOffsets[std::size_t(index)]);
@@ -263,7 +265,12 @@ std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index) const
         data.resize(body);
         scratch.Seek(0);
         try {
-            frame->Add(CreateRecord(scratch, header));
+            auto record = CreateRecord(scratch, header);
+            if (record) {
+                frame->Add(std::move(record));
+                if (headers)
+                    headers->push_back(header);
+            }
         } catch (const ReadError& e) {
             throw TDemoDataError(std::string(ClassNameOf(header.ClassId)) + ": " + e.what(), index,
                                  std::int64_t(recordStart));

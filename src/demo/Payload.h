@@ -66,7 +66,10 @@ public:
     // records in stored order; unknown class ids are skipped. A new frame
     // each call, owned by the caller. Throws TDemoDataError for damaged data
     // (a record's own decoding errors included, with their text in Detail()).
-    std::unique_ptr<TDemoFrame> LoadPart(int index) const;
+    std::unique_ptr<TDemoFrame> LoadPart(int index) const { return LoadPart(index, nullptr); }
+    // The same, also giving the stored header of each record in the frame
+    // (parallel to the frame's items), for tools that show record sizes.
+    std::unique_ptr<TDemoFrame> LoadPart(int index, std::vector<TRecordHeader>* headers) const;
 
     // The decompressed bytes of part index, terminator included, as LoadPart
     // reads them (for tools; bounded like LoadPart).

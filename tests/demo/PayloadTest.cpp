@@ -1,0 +1,301 @@
+// The payload container: the header, the part table, and cutting records
+// out of a decompressed part.
+#include "demo/DemoText.h"
+#include "demo/DemoFrameDef.h"
+#include "demo/Payload.h"
+#include "demo/PayloadWriter.h"
+
+#include "RecordFixture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace sld;
+using namespace recfix;
+
+namespace {
+
+Bytes textRecord(const std::u16string& text)
+{
+    TDemoPlainText t;
+    t.FText = text;
+    return t.SaveToBytes();
+}
+
+const Bytes kTerminator = bytes({0, 0});
+
+// Parts given decompressed; stored in index order at level 9.
+Bytes payloadOf(const std::vector<Bytes>& parts)
+{
+    TPayloadWriter w;
+    for (const Bytes& p : parts)
+        w.AddPart(p);
+    return w.Build();
+}
+
+// A common part and one slide of one text each.
+Bytes goodPayload()
+{
+    return payloadOf({textRecord(u"wspólne") + kTerminator, textRecord(u"slajd 1") + kTerminator});
+}
+
+std::u16string textOf(const TDemoFrame& frame, int i)
+{
+    auto* t = dynamic_cast<TDemoPlainText*>(frame.GetItem(i));
+    return t ? t->FText : u"<not a text>";
+}
+
+TEST(Payload, ReadsCommonPartAndSlide)
+{
+    TDemoPayload p;
+    p.LoadBareBytes(goodPayload());
+    EXPECT_EQ(p.PartCount(), 2);
+    EXPECT_EQ(p.SlideCount(), 1);
+    EXPECT_EQ(p.FPartOffsets[0], 10);
+    auto common = p.LoadPart(0);
+    ASSERT_EQ(common->Count(), 1);
+    EXPECT_EQ(textOf(*common, 0), u"wspólne");
+    EXPECT_EQ(textOf(*p.LoadPart(1), 0), u"slajd 1");
+}
+
+struct HeaderCase {
+    const char* name;
+    Bytes header;  // the first 10 bytes
+    bool accepted;
+    friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PayloadHeader : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(PayloadHeader, ByteSixDecidesAndCaseMatters)
+{
+    Bytes payload = goodPayload();
+    std::copy(GetParam().header.begin(), GetParam().header.end(), payload.begin());
+    TDemoPayload p;
+    if (GetParam().accepted) {
+        EXPECT_NO_THROW(p.LoadBareBytes(payload));
+    } else {
+        try {
+            p.LoadBareBytes(payload);
+            FAIL() << "accepted";
+        } catch (const TDemoDataError& e) {
+            EXPECT_STREQ(e.what(), "Niewłaściwy lub uszkodzony plik danych !");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Magic, PayloadHeader,
+    testing::Values(HeaderCase{"ZerosAfterMagic", bytes({'S', 'L', 'D', '2', '.', '0', 0, 0, 0, 0}), true},
+                    HeaderCase{"BytesSevenToNineIgnored", bytes({'S', 'L', 'D', '2', '.', '0', 0, 1, 2, 3}), true},
+                    HeaderCase{"ByteSixNotZero", bytes({'S', 'L', 'D', '2', '.', '0', '1', 0, 0, 0}), false},
+                    HeaderCase{"LowerCase", bytes({'s', 'l', 'd', '2', '.', '0', 0, 0, 0, 0}), false},
+                    HeaderCase{"OtherVersion", bytes({'S', 'L', 'D', '1', '.', '0', 0, 0, 0, 0}), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Payload, PartOfOnlyTheTerminatorIsAnEmptyFrame)
+{
+    TDemoPayload p;
+    p.LoadBareBytes(payloadOf({kTerminator, kTerminator}));
+    EXPECT_EQ(p.LoadPart(1)->Count(), 0);
+}
+
+TEST(Payload, UnknownClassIdBetweenKnownRecordsIsSkipped)
+{
+    const Bytes unknown = record(7, stringPart(1, u"zzz"));
+    TDemoPayload p;
+    p.LoadBareBytes(payloadOf({kTerminator, textRecord(u"a") + unknown + textRecord(u"b") + kTerminator}));
+    auto frame = p.LoadPart(1);
+    ASSERT_EQ(frame->Count(), 2);
+    EXPECT_EQ(textOf(*frame, 0), u"a");
+    EXPECT_EQ(textOf(*frame, 1), u"b");
+}
+
+TEST(Payload, RecordWithEmptyBodyHasItsDefaults)
+{
+    TDemoPayload p;
+    p.LoadBareBytes(payloadOf({kTerminator, u16(3) + u32(6) + kTerminator}));
+    auto frame = p.LoadPart(1);
+    ASSERT_EQ(frame->Count(), 1);
+    EXPECT_EQ(dynamic_cast<TDemoPlainText*>(frame->GetItem(0))->FFrameName, "TEXT");
+}
+
+TEST(Payload, PartsOutOfOrderWithGapsAreFoundByOffset)
+{
+    // Layout: header, gap, part 2, gap, part 0, part 1, table.
+    const Bytes p0 = CompressPart(textRecord(u"zero") + kTerminator);
+    const Bytes p1 = CompressPart(textRecord(u"one") + kTerminator);
+    const Bytes p2 = CompressPart(textRecord(u"two") + kTerminator);
+    Bytes payload = bytes({'S', 'L', 'D', '2', '.', '0', 0, 0, 0, 0}) + bytes({9, 9, 9});
+    const std::uint32_t off2 = std::uint32_t(payload.size());
+    payload = payload + p2 + bytes({7, 7});
+    const std::uint32_t off0 = std::uint32_t(payload.size());
+    payload = payload + p0;
+    const std::uint32_t off1 = std::uint32_t(payload.size());
+    payload = payload + p1 + u32(off0) + u32(off1) + u32(off2) + u32(3);
+    TDemoPayload p;
+    p.LoadBareBytes(payload);
+    EXPECT_EQ(textOf(*p.LoadPart(2), 0), u"two");
+    EXPECT_EQ(textOf(*p.LoadPart(0), 0), u"zero");
+    EXPECT_EQ(textOf(*p.LoadPart(1), 0), u"one");
+}
+
+TEST(Payload, SamePartTwiceGivesIndependentEqualFrames)
+{
+    TDemoPayload p;
+    p.LoadBareBytes(goodPayload());
+    auto a = p.LoadPart(1);
+    auto b = p.LoadPart(1);
+    ASSERT_NE(a->GetItem(0), b->GetItem(0));
+    EXPECT_EQ(a->GetItem(0)->SaveToBytes(), b->GetItem(0)->SaveToBytes());
+    dynamic_cast<TDemoPlainText*>(a->GetItem(0))->FText = u"changed";
+    EXPECT_EQ(textOf(*b, 0), u"slajd 1");
+}
+
+TEST(Payload, ExecutableCarriesPayloadThroughWordAt252)
+{
+    Bytes exe(600, 0x90);
+    std::fill(exe.begin() + 252, exe.begin() + 256, 0);
+    const Bytes payload = goodPayload();
+    const Bytes bundled = AttachPayload(exe, payload);
+    EXPECT_EQ(bundled.size(), exe.size() + payload.size());
+    EXPECT_EQ(Bytes(bundled.begin() + 252, bundled.begin() + 256), u32(600));
+    TDemoPayload p;
+    p.LoadExecutableBytes(bundled);
+    EXPECT_EQ(p.FPayloadOffset, 600);
+    EXPECT_EQ(p.FPayload, payload);
+    // Attaching again replaces the payload instead of stacking a second one.
+    const Bytes other = payloadOf({kTerminator, kTerminator, kTerminator});
+    const Bytes again = AttachPayload(bundled, other);
+    EXPECT_EQ(again.size(), exe.size() + other.size());
+    // An executable whose word is in use is refused.
+    Bytes used = exe;
+    used[253] = 1;
+    EXPECT_THROW(AttachPayload(used, payload), std::invalid_argument);
+}
+
+TEST(Payload, LoadPayloadReadsTheFileAndReportsFailureAsFalse)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("player").toStdString();
+    Bytes exe(300, 0);
+    const Bytes file = AttachPayload(exe, goodPayload());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
+    TDemoPayload p;
+    ASSERT_TRUE(p.LoadPayload(path));
+    EXPECT_EQ(textOf(*p.LoadPart(1), 0), u"slajd 1");
+    EXPECT_FALSE(p.LoadPayload(dir.filePath("missing").toStdString()));
+    ASSERT_TRUE(p.LastError());
+    EXPECT_STREQ(p.LastError()->what(), DamagedDataMessage);
+}
+
+// Damaged containers, grouped by where they fail; each must be refused
+// with message 100 and nothing allocated from the bad value.
+struct DamageCase {
+    const char* name;
+    std::function<Bytes()> file;  // an executable image (word at 252)
+    int part;                     // part to load, -1: refused while loading the payload
+    friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+Bytes withExe(const Bytes& payload)
+{
+    return AttachPayload(Bytes(256, 0), payload);
+}
+
+Bytes patchedTable(std::int32_t count, std::vector<std::int32_t> offsets)
+{
+    Bytes payload = goodPayload();
+    payload.resize(payload.size() - 4 - 8);  // drop the good table
+    for (std::int32_t o : offsets)
+        payload = payload + u32(std::uint32_t(o));
+    return withExe(payload + u32(std::uint32_t(count)));
+}
+
+Bytes slideOf(const Bytes& decompressed)
+{
+    return withExe(payloadOf({kTerminator, decompressed}));
+}
+
+std::vector<DamageCase> damageCases()
+{
+    std::vector<DamageCase> v;
+    // The payload offset word.
+    v.push_back({"OffsetWordPastFileEnd", [] { Bytes f = withExe(goodPayload()); f[254] = 0x7F; return f; }, -1});
+    v.push_back({"OffsetWordNegative", [] { Bytes f = withExe(goodPayload()); f[255] = 0x80; return f; }, -1});
+    v.push_back({"FileShorterThanWord", [] { return Bytes(200, 0); }, -1});
+    // The part table.
+    v.push_back({"PayloadOfThreeBytes", [] { Bytes f(256, 0); f[252] = 0; f[253] = 1; return f + bytes({1, 2, 3}); }, -1});
+    v.push_back({"CountBelowTwo", [] { return patchedTable(1, {10}); }, -1});
+    v.push_back({"CountNegative", [] { return patchedTable(-3, {10, 10}); }, -1});
+    v.push_back({"TableDoesNotFit", [] { return patchedTable(0x7FFFFFFF, {10, 10}); }, -1});
+    v.push_back({"PartOffsetNegative", [] { return patchedTable(2, {10, -5}); }, -1});
+    v.push_back({"PartOffsetPastPayload", [] { return patchedTable(2, {10, 100000}); }, -1});
+    // Records inside a part.
+    v.push_back({"RecordSizeBelowSix", [] { return slideOf(u16(3) + u32(5) + kTerminator); }, 1});
+    v.push_back({"RecordSizeNegative", [] { return slideOf(u16(3) + u32(0x80000000u) + kTerminator); }, 1});
+    v.push_back({"RecordSizeBeyondPart", [] { return slideOf(u16(3) + u32(0x7FFFFFFF) + bytes({0})); }, 1});
+    v.push_back({"PartEndsInsideHeader", [] { return slideOf(u16(3) + bytes({9})); }, 1});
+    v.push_back({"NoTerminator", [] { return slideOf(textRecord(u"x")); }, 1});
+    v.push_back({"UndecodablePicture",
+                 [] { return slideOf(record(1, bigPart(160, bytes({'B', 'M', 1}))) + kTerminator); }, 1});
+    v.push_back({"PictureBeyondItsRecord",
+                 [] { return slideOf(record(1, bytes({160}) + u32(99) + bytes({'B', 'M'})) + kTerminator); }, 1});
+    // The compressed data itself.
+    v.push_back({"CompressedDataCut", [] {
+        Bytes p0 = CompressPart(kTerminator), p1 = CompressPart(textRecord(u"długi tekst") + kTerminator);
+        p1.resize(p1.size() / 2);
+        Bytes payload = bytes({'S', 'L', 'D', '2', '.', '0', 0, 0, 0, 0}) + p0 + p1;
+        return withExe(payload + u32(10) + u32(std::uint32_t(10 + p0.size())) + u32(2));
+    }, 1});
+    v.push_back({"CompressedDataGarbage", [] {
+        Bytes payload = bytes({'S', 'L', 'D', '2', '.', '0', 0, 0, 0, 0}) + CompressPart(kTerminator);
+        const std::uint32_t off = std::uint32_t(payload.size());
+        payload = payload + bytes({0x78, 0xDA, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x11});
+        return withExe(payload + u32(10) + u32(off) + u32(2));
+    }, 1});
+    return v;
+}
+
+class PayloadDamage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(PayloadDamage, RefusedWithMessage100)
+{
+    const Bytes file = GetParam().file();
+    TDemoPayload p;
+    try {
+        p.LoadExecutableBytes(file);
+        if (GetParam().part < 0)
+            FAIL() << "payload accepted";
+        p.LoadPart(GetParam().part);
+        FAIL() << "part accepted";
+    } catch (const TDemoDataError& e) {
+        EXPECT_STREQ(e.what(), "Niewłaściwy lub uszkodzony plik danych !");
+        EXPECT_FALSE(e.Where().empty());
+        EXPECT_EQ(e.Part(), GetParam().part) << e.Where();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, PayloadDamage, testing::ValuesIn(damageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Payload, DamageIsPlacedByPartAndOffset)
+{
+    TDemoPayload p;
+    // The second record's size is 2: it starts after the first record.
+    const Bytes first = textRecord(u"ok");
+    p.LoadExecutableBytes(slideOf(first + u16(3) + u32(2) + kTerminator));
+    try {
+        p.LoadPart(1);
+        FAIL();
+    } catch (const TDemoDataError& e) {
+        EXPECT_EQ(e.Part(), 1);
+        EXPECT_EQ(e.Offset(), std::int64_t(first.size()));
+        EXPECT_EQ(e.Where(), "part 1, decompressed offset " + std::to_string(first.size()) +
+                                 ": record size 2 is below 6");
+    }
+}
+
+} // namespace
