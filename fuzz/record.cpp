@@ -1,0 +1,41 @@
+// One record body per class through its reading constructor: the first byte
+// chooses the class (ids 1 to 6), the rest is the body. A record that reads
+// is saved again, which walks the writers over whatever the reader kept.
+
+#include "support/FuzzTarget.h"
+
+#include "demo/BaseType.h"
+#include "demo/DemoClasses.h"
+#include "demo/MemoryStream.h"
+#include "platform/io/ByteReader.h"
+#include "platform/picture/Graphic.h"
+#include "platform/tempfile/TempFile.h"
+
+#include <vector>
+
+namespace sld::fuzz::record {
+
+int FuzzOne(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    TRecordHeader header;
+    header.ClassId = std::uint16_t(data[0] % 6 + 1);
+    header.Size = std::int32_t(RecordHeaderSize + size - 1);
+    TMemoryStream stream(std::vector<std::uint8_t>(data + 1, data + size));
+    try {
+        auto record = CreateRecord(stream, header);
+        if (record)
+            record->SaveToBytes();
+    } catch (const ReadError&) {
+    } catch (const PictureError&) {
+    } catch (const ERecordError&) {
+    } catch (const EFCreateError&) {
+        // A clip record with two file images: the second file exists.
+    }
+    return 0;
+}
+
+} // namespace sld::fuzz::record
+
+SLD_FUZZ_REGISTER(record, false)

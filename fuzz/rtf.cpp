@@ -1,0 +1,33 @@
+// The rich-text engine: a document read from 8-bit RTF, its character
+// heights read and changed the way the player scales rich text, and printed
+// into a small canvas.
+
+#include "support/FuzzTarget.h"
+
+#include "platform/rtf/RichTextEngine.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace sld::fuzz::rtf {
+
+int FuzzOne(const std::uint8_t* data, std::size_t size)
+{
+    TRichTextEngine engine;
+    engine.LoadFromRtf(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const int length = engine.TextLength();
+    engine.BeginEdit();
+    for (int pos = 0; pos <= length && pos < 64; ++pos)
+        engine.SetCharHeight(pos, engine.CharHeight(pos) * 3 / 2);
+    engine.EndEdit();
+    QImage canvas(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    // The canvas in twips at 96 dpi: 15 twips a pixel.
+    engine.Render(painter, TwipsRect{30, 30, CanvasWidth * 15 - 30, CanvasHeight * 15 - 30}, 96, 96);
+    return 0;
+}
+
+} // namespace sld::fuzz::rtf
+
+SLD_FUZZ_REGISTER(rtf, true)
