@@ -128,7 +128,8 @@ namespace {
 // The document's measures turned into pixels of one device.
 class DeviceFormats {
 public:
-    DeviceFormats(int dpiX, int dpiY) : m_dpiX(dpiX), m_dpiY(dpiY) {}
+    DeviceFormats(int dpiX, int dpiY, int defaultTab, int textWidth)
+        : m_dpiX(dpiX), m_dpiY(dpiY), m_defaultTab(std::max(defaultTab, 1)), m_textWidth(textWidth) {}
 
     int X(int twips) const { return MulDiv(twips, m_dpiX, 1440); }
     int Y(int twips) const { return MulDiv(twips, m_dpiY, 1440); }
@@ -160,28 +161,42 @@ public:
         else if (sl < 0)
             f.setLineHeight(Y(-sl), QTextBlockFormat::FixedHeight);
 
-        QList<QTextOption::Tab> tabs;
+        // RTF measures tab stops from the text's left edge, Qt from where the
+        // line starts; the first line's start (left plus first-line indent)
+        // is taken, as that is where tabs are used: bullets, hanging indents.
+        const int origin = left + first;
+        std::vector<std::pair<int, QTextOption::TabType>> stops;
         for (const QVariant& v : f.property(rtfprop::TabStops).toList()) {
             const QPoint t = v.toPoint();
-            tabs.append(QTextOption::Tab(X(t.x()), static_cast<QTextOption::TabType>(t.y())));
+            stops.emplace_back(t.x(), static_cast<QTextOption::TabType>(t.y()));
         }
         // A hanging indent is a tab stop of its own, so a list's bullet and
         // tab reach the text's left edge.
-        if (first < 0 && left > 0) {
-            const bool before = std::any_of(tabs.begin(), tabs.end(), [&](const QTextOption::Tab& t) {
-                return t.position > X(left + first) && t.position <= X(left);
+        if (first < 0) {
+            const bool before = std::any_of(stops.begin(), stops.end(), [&](const auto& t) {
+                return t.first > origin && t.first <= left;
             });
             if (!before)
-                tabs.append(QTextOption::Tab(X(left), QTextOption::LeftTab));
+                stops.emplace_back(left, QTextOption::LeftTab);
         }
-        std::sort(tabs.begin(), tabs.end(),
-                  [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
+        std::sort(stops.begin(), stops.end());
+        // Past the last stop the default stops follow, again from the left edge.
+        int next = stops.empty() ? 0 : stops.back().first;
+        next = (next / m_defaultTab + 1) * m_defaultTab;
+        for (int n = 0; next < m_textWidth && n < 256; next += m_defaultTab, ++n)
+            stops.emplace_back(next, QTextOption::LeftTab);
+        QList<QTextOption::Tab> tabs;
+        for (const auto& [pos, type] : stops)
+            if (pos > origin)
+                tabs.append(QTextOption::Tab(X(pos - origin), type));
         f.setTabPositions(tabs);
         return f;
     }
 
 private:
     int m_dpiX, m_dpiY;
+    int m_defaultTab;   // twips
+    int m_textWidth;    // twips of the layout rectangle
 };
 
 struct FragmentFormat {
@@ -237,7 +252,7 @@ int TRichTextEngine::Render(QPainter& painter, const TwipsRect& layout, int dpiX
 {
     if (dpiX <= 0 || dpiY <= 0)
         return 0;
-    const DeviceFormats dev(dpiX, dpiY);
+    const DeviceFormats dev(dpiX, dpiY, m_defaultTab, layout.right - layout.left);
     const int left = dev.X(layout.left), right = dev.X(layout.right);
     const int top = dev.Y(layout.top), bottom = dev.Y(layout.bottom);
     const int width = right - left, height = bottom - top;
