@@ -106,7 +106,7 @@ void TClipDecoder::OpenVideo()
         throw MediaError("The clip has no video stream that can be decoded");
     AVStream* stream = m_format->streams[m_videoStream];
     const AVCodecParameters* par = stream->codecpar;
-    if (par->width <= 0 || par->height <= 0 || par->width > kMaxFrameSide || par->height > kMaxFrameSide)
+    if (!FrameSizeAllowed(par->width, par->height))
         throw MediaError("The clip's picture size " + std::to_string(par->width) + " x "
                          + std::to_string(par->height) + " is not supported");
     m_videoCtx = avcodec_alloc_context3(codec);
@@ -114,7 +114,7 @@ void TClipDecoder::OpenVideo()
         throw MediaError("Cannot set up the clip's video decoder");
     m_videoCtx->pkt_timebase = stream->time_base;
     // The decoder refuses pictures larger than we would ever show.
-    m_videoCtx->max_pixels = std::int64_t(kMaxFrameSide) * kMaxFrameSide;
+    m_videoCtx->max_pixels = kMaxFramePixels;
     const int opened = avcodec_open2(m_videoCtx, codec, nullptr);
     if (opened < 0)
         throw MediaError("Cannot open the clip's video decoder: " + ErrorText(opened));
@@ -206,7 +206,7 @@ std::int64_t TClipDecoder::FramePts(const AVFrame* frame, int stream, std::int64
 QImage TClipDecoder::ToImage(const AVFrame* frame)
 {
     const int w = frame->width, h = frame->height;
-    if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide)
+    if (!FrameSizeAllowed(w, h))
         return {};
     const auto format = AVPixelFormat(frame->format);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);

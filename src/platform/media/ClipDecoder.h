@@ -24,9 +24,17 @@ struct SwrContext;
 
 namespace sld::media {
 
-// Largest picture side we decode; bigger claims in a file are refused before
-// anything is allocated for them.
+// Largest picture we decode: no side above 8192 and no more pixels than
+// 4096 x 4096 (64 MB as RGB32). Bigger claims in a file are refused before
+// anything is allocated for them; the clips shown are far smaller.
 constexpr int kMaxFrameSide = 8192;
+constexpr std::int64_t kMaxFramePixels = 4096LL * 4096;
+
+inline bool FrameSizeAllowed(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide
+           && std::int64_t(width) * height <= kMaxFramePixels;
+}
 
 struct TVideoFrame {
     QImage image;            // Format_RGB32; null when nothing decoded

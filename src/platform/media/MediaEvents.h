@@ -27,25 +27,36 @@ inline QEvent::Type NotifyEventType()
     return type;
 }
 
-// One decoded picture that is due now. The count of such events not yet
-// handled bounds how many pictures wait in the UI thread's queue.
+// Pictures posted to the UI thread and not yet handled (or dropped with the
+// receiver); the worker posts no more while they are too many or too large.
+struct TInFlight {
+    std::atomic<int> frames{0};
+    std::atomic<std::int64_t> bytes{0};
+};
+
+// One decoded picture that is due now.
 class TFrameEvent : public QEvent {
 public:
-    TFrameEvent(std::uint64_t session, QImage image, std::int64_t ptsUs,
-                std::shared_ptr<std::atomic<int>> inFlight)
+    TFrameEvent(std::uint64_t session, QImage image, std::int64_t ptsUs, std::shared_ptr<TInFlight> inFlight)
         : QEvent(FrameEventType()), session(session), image(std::move(image)), ptsUs(ptsUs),
-          m_inFlight(std::move(inFlight))
+          m_inFlight(std::move(inFlight)), m_bytes(this->image.sizeInBytes())
     {
-        ++*m_inFlight;
+        ++m_inFlight->frames;
+        m_inFlight->bytes += m_bytes;
     }
-    ~TFrameEvent() override { --*m_inFlight; }
+    ~TFrameEvent() override
+    {
+        --m_inFlight->frames;
+        m_inFlight->bytes -= m_bytes;
+    }
 
     const std::uint64_t session;
     const QImage image;
     const std::int64_t ptsUs;
 
 private:
-    std::shared_ptr<std::atomic<int>> m_inFlight;
+    std::shared_ptr<TInFlight> m_inFlight;
+    const std::int64_t m_bytes;
 };
 
 // Playback reached the end. Carries the last picture when the UI thread was

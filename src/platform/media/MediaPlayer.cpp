@@ -73,8 +73,6 @@ void TMediaPlayer::Close()
     const bool notify = TakeNotify();
     if (!m_decoder)
         return;
-    if (m_worker)
-        m_positionUs = m_worker->PositionUs();
     StopPlayback();
     m_decoder.reset();
     DropSurface();

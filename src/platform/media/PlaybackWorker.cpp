@@ -15,6 +15,7 @@ constexpr std::size_t kMaxQueuedFrames = 8;
 constexpr std::size_t kMaxQueuedBytes = 64u << 20;   // at least one picture always fits
 // Pictures posted but not yet taken by the UI thread; more are dropped.
 constexpr int kMaxFramesInFlight = 3;
+constexpr std::int64_t kMaxBytesInFlight = 64LL << 20;   // one picture always may go
 // A jump in the timestamps larger than this is a damaged stream, not a pause.
 constexpr std::int64_t kMaxGapUs = 2000000;
 // How long the end may wait for the sound to drain, beyond its own length.
@@ -24,7 +25,7 @@ constexpr std::int64_t kPollUs = 10000;
 } // namespace
 
 TPlaybackWorker::TPlaybackWorker(TPlaybackSetup setup)
-    : m_setup(std::move(setup)), m_positionUs(m_setup.startUs)
+    : m_setup(std::move(setup)), m_inFlight(std::make_shared<TInFlight>()), m_positionUs(m_setup.startUs)
 {
     m_thread = std::thread([this] { Run(); });
 }
@@ -102,7 +103,9 @@ void TPlaybackWorker::Run()
             m_positionUs = std::min(frame.ptsUs, std::max(decoder.DurationUs(), m_setup.startUs));
             if (!frames.empty() && frames.front().ptsUs <= now)
                 continue;
-            if (m_inFlight->load() >= kMaxFramesInFlight) {
+            const std::int64_t bytes = m_inFlight->bytes.load();
+            if (m_inFlight->frames.load() >= kMaxFramesInFlight
+                || (bytes > 0 && bytes + frame.image.sizeInBytes() > kMaxBytesInFlight)) {
                 undelivered = std::move(frame.image);
                 continue;
             }

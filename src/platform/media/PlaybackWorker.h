@@ -5,6 +5,7 @@
 // TPlaybackEndEvent. Destroying the worker stops the thread and waits for it.
 
 #include "platform/media/ClipDecoder.h"
+#include "platform/media/MediaEvents.h"
 #include "platform/media/PlaybackShared.h"
 
 #include <atomic>
@@ -43,7 +44,7 @@ private:
     bool Wait(std::int64_t us);
 
     TPlaybackSetup m_setup;
-    std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<TInFlight> m_inFlight;
     std::atomic<std::int64_t> m_positionUs;
     std::mutex m_mutex;
     std::condition_variable m_wake;
