@@ -82,11 +82,6 @@ void TMessageForm::HelpClick()
     ShowHelpContext(HelpContext, HelpFile);
 }
 
-void ResetButtonWidthCache()
-{
-    ButtonWidths().fill(0);
-}
-
 std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& Msg, TDialogKind Kind,
                                                TDialogButtons Buttons)
 {

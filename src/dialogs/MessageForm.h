@@ -28,12 +28,6 @@ public:
         for (TDialogButton b : buttons)
             FBits |= Bit(b);
     }
-    static constexpr TDialogButtons FromBits(std::uint32_t bits)
-    {
-        TDialogButtons s;
-        s.FBits = bits & ((1u << DialogButtonCount) - 1);
-        return s;
-    }
     constexpr bool Contains(TDialogButton b) const { return (FBits & Bit(b)) != 0; }
     constexpr std::uint32_t Bits() const { return FBits; }
     constexpr int Count() const
@@ -75,9 +69,5 @@ int ShowMessageDialog(const std::string& Msg, TDialogKind Kind, TDialogButtons B
 // As ShowMessageDialog; X >= 0 sets the left edge, Y >= 0 the top edge.
 int ShowMessageDialogAt(const std::string& Msg, TDialogKind Kind, TDialogButtons Buttons,
                         std::int32_t HelpCtx, int X, int Y, const std::string& HelpFile);
-
-// Forgets the measured button widths, which otherwise last for the whole
-// run (tests that change the message font need it).
-void ResetButtonWidthCache();
 
 } // namespace sld

@@ -126,6 +126,8 @@ struct AlignCase {
     unsigned Align;
 };
 
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.Name; }
+
 class DrawTextAlignTest : public testing::TestWithParam<AlignCase> {};
 
 TEST_P(DrawTextAlignTest, EachLinePlacedByAlignment)
