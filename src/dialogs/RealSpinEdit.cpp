@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -144,6 +145,18 @@ void TRealSpinEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TRealSpinEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text composed by an input method is typed text as well.
+    for (QChar c : event->commitString())
+        if (!AcceptsChar(c.unicode())) {
+            event->accept();
+            MessageBeep();
+            return;
+        }
+    QLineEdit::inputMethodEvent(event);
 }
 
 void TRealSpinEdit::contextMenuEvent(QContextMenuEvent* event)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QInputMethodEvent>
 #include <QTest>
 
 using namespace sld;
@@ -108,6 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
                     CharCase{"CommaUnderCommaLocale", u',', ",", true},
                     CharCase{"PointUnderCommaLocale", u',', ".", false}),
     [](const testing::TestParamInfo<CharCase>& i) { return std::string(i.param.Name); });
+
+TEST_F(SpinEditTest, InputMethodTextIsCheckedLikeTyping)
+{
+    Edit->setText(QStringLiteral("1"));
+    Type(QString());
+    for (const char* commit : {"2", "x"}) {
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromLatin1(commit));
+        QCoreApplication::sendEvent(Edit, &event);
+    }
+    EXPECT_EQ(Edit->text(), QStringLiteral("12"));
+    EXPECT_EQ(Beeps, 1);
+}
 
 TEST_F(SpinEditTest, BackspaceDeletesWhileTheEditorIsEnabled)
 {
