@@ -270,6 +270,16 @@ std::vector<RenderCase> RenderCases()
         auto expectEmf = [](QImage& img) { ExpectFill(img, QRect(100, 0, 50, 100), Qt::red); };
         cases.push_back({"emf_viewport_mapping", e.finish(), QSize(200, 200), expectEmf});
     }
+    {   // MM_LOMETRIC: 0.1 mm units, one device pixel each here, y upwards
+        // from a viewport origin at the bottom edge.
+        EmfWriter e = Emf100();
+        e.setMapMode(2);
+        e.setViewportOrg(0, 100);
+        EmfRedPenBrush(e);
+        e.rectangle(10, 90, 40, 60);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(10, 10, 30, 30), Qt::red); };
+        cases.push_back({"emf_metric_mapping", e.finish(), s100, expect});
+    }
     {   // Clip rectangle 20..50: only its pixels 20..49 are painted.
         WmfWriter w = Wmf100();
         WmfRedPenBrush(w);
