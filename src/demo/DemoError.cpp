@@ -16,7 +16,7 @@ std::string TDemoDataError::Where() const
         if (m_offset >= 0)
             where += ", decompressed offset " + std::to_string(m_offset);
     } else if (m_offset >= 0) {
-        where = "payload offset " + std::to_string(m_offset);
+        where = "file offset " + std::to_string(m_offset);
     }
     if (where.empty())
         return m_detail;

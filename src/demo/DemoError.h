@@ -21,7 +21,8 @@ public:
     const std::string& Detail() const { return m_detail; }
     int Part() const { return m_part; }
     std::int64_t Offset() const { return m_offset; }
-    // "part 2, decompressed offset 14: record size 3 is below 6"
+    // "part 2, decompressed offset 14: record size 3 is below 6", or for
+    // the container "file offset 252: payload offset ... outside the file"
     std::string Where() const;
 
 private:

@@ -1,131 +1,94 @@
-#include "RenderCommand.h"
+// sldtool render: slides composed off-screen by the player's own steps
+// (bitmaps, background, common items, slide items) and written as PNG.
+#include "Args.h"
+#include "Command.h"
+#include "Commands.h"
+#include "Presentation.h"
 
-#include "demo/Payload.h"
 #include "present/SlideRenderer.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
-#include <QString>
-
-#include <charconv>
-#include <cstdio>
-#include <exception>
-#include <optional>
 
 namespace sldtool {
 
-const char* const RenderUsage =
-    "render FILE (--slide N -o OUT.png | --all DIR) [--size WxH] [--dpi D]";
-
 namespace {
 
-constexpr int kMaxSide = 16384;  // a surface larger than this is refused
+constexpr int kMaxSide = 16384;  // larger surfaces are refused, not allocated
 constexpr int kMaxDpi = 2400;
 
-std::optional<int> ParseInt(const std::string& s, int lo, int hi)
+const char* const kHelp =
+    "usage: sldtool render FILE --slide N [--size WxH] [--dpi D] -o OUT.png\n"
+    "       sldtool render FILE --all DIR [--size WxH] [--dpi D]\n"
+    "\n"
+    "Composes slides as the player does on a screen of that size and logical\n"
+    "resolution (default 1024x768 at 96 dpi) and writes them as PNG files.\n"
+    "N counts from 1; --all writes DIR/slide-001.png, slide-002.png, ...\n"
+    "Clip items draw nothing, as on the player's work bitmap.\n";
+
+int ParseNumber(const QString& text, int lo, int hi, const char* what)
 {
-    int v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end || v < lo || v > hi)
-        return std::nullopt;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < lo || v > hi)
+        throw UsageError(std::string(what) + " wants a number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi));
     return v;
 }
 
-std::optional<QSize> ParseSize(const std::string& s)
+QSize ParseSize(const QString& text)
 {
-    const auto x = s.find('x');
-    if (x == std::string::npos)
-        return std::nullopt;
-    const auto w = ParseInt(s.substr(0, x), 1, kMaxSide);
-    const auto h = ParseInt(s.substr(x + 1), 1, kMaxSide);
-    if (!w || !h)
-        return std::nullopt;
-    return QSize(*w, *h);
+    const QStringList wh = text.split('x');
+    if (wh.size() != 2)
+        throw UsageError("--size wants WxH");
+    return QSize(ParseNumber(wh[0], 1, kMaxSide, "--size"), ParseNumber(wh[1], 1, kMaxSide, "--size"));
 }
 
-int Fail(const std::string& message)
+void Save(const QImage& image, const QString& path)
 {
-    std::fprintf(stderr, "sldtool render: %s\n", message.c_str());
-    return 2;
+    if (!image.save(path, "PNG"))
+        throw InputError("cannot write " + path.toStdString());
 }
 
-bool Save(const QImage& image, const QString& path)
+int Run(const QStringList& args, TToolIo& io)
 {
-    if (image.save(path, "PNG"))
-        return true;
-    std::fprintf(stderr, "sldtool render: cannot write %s\n", path.toLocal8Bit().constData());
-    return false;
+    const TArgs a(args, {"--slide", "--size", "--dpi", "-o", "--all"}, {});
+    a.RequirePositional(1, "one presentation file");
+    const bool all = a.Has("--all");
+    if (all == a.Has("--slide"))
+        throw UsageError("give either --slide N with -o OUT.png, or --all DIR");
+    if (!all)
+        a.RequireOption("-o");
+    const QSize size = a.Has("--size") ? ParseSize(a.Value("--size")) : QSize(1024, 768);
+    const int dpi = a.Has("--dpi") ? ParseNumber(a.Value("--dpi"), 1, kMaxDpi, "--dpi") : 96;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw InputError("rendering needs the graphical application object");
+
+    sld::TDemoPayload payload;
+    OpenPresentation(payload, a.Positional()[0]);
+    sld::TSlideRenderer renderer(payload, size, dpi, 32);
+    if (all) {
+        const QString dir = a.Value("--all");
+        if (!QDir().mkpath(dir))
+            throw InputError("cannot make " + dir.toStdString());
+        for (int i = 0; i < renderer.SlideCount(); ++i) {
+            const QString path = dir + QString::asprintf("/slide-%03d.png", i + 1);
+            Save(renderer.Render(i), path);
+            io.out << path << "\n";
+        }
+        return ExitOk;
+    }
+    const int slide = ParseNumber(a.Value("--slide"), 1, renderer.SlideCount(), "--slide");
+    Save(renderer.Render(slide - 1), a.Value("-o"));
+    return ExitOk;
 }
 
 } // namespace
 
-int RunRender(const std::vector<std::string>& args)
+TCommand RenderCommand()
 {
-    std::string file, out, allDir;
-    std::optional<int> slide;
-    QSize size(1024, 768);
-    int dpi = 96;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string* {
-            return i + 1 < args.size() ? &args[++i] : nullptr;
-        };
-        if (a == "--slide" || a == "--size" || a == "--dpi" || a == "-o" || a == "--all") {
-            const std::string* v = value();
-            if (!v)
-                return Fail(a + " needs a value");
-            if (a == "--slide") {
-                slide = ParseInt(*v, 1, 1 << 30);
-                if (!slide)
-                    return Fail("--slide wants a number from 1");
-            } else if (a == "--size") {
-                const auto s = ParseSize(*v);
-                if (!s)
-                    return Fail("--size wants WxH, each from 1 to 16384");
-                size = *s;
-            } else if (a == "--dpi") {
-                const auto d = ParseInt(*v, 1, kMaxDpi);
-                if (!d)
-                    return Fail("--dpi wants a number from 1 to 2400");
-                dpi = *d;
-            } else if (a == "-o") {
-                out = *v;
-            } else {
-                allDir = *v;
-            }
-        } else if (file.empty() && !a.starts_with("-")) {
-            file = a;
-        } else {
-            return Fail("unexpected argument " + a + "\nusage: sldtool " + RenderUsage);
-        }
-    }
-    if (file.empty() || (allDir.empty() == (!slide || out.empty())))
-        return Fail(std::string("usage: sldtool ") + RenderUsage);
-
-    try {
-        sld::TDemoPayload payload;
-        payload.LoadAnyFile(file);
-        sld::TSlideRenderer renderer(payload, size, dpi, 32);
-        if (!allDir.empty()) {
-            if (!QDir().mkpath(QString::fromStdString(allDir)))
-                return Fail("cannot make " + allDir);
-            for (int i = 0; i < renderer.SlideCount(); ++i) {
-                const QString name = QString::asprintf("/slide-%03d.png", i + 1);
-                if (!Save(renderer.Render(i), QString::fromStdString(allDir) + name))
-                    return 1;
-            }
-            return 0;
-        }
-        if (*slide > renderer.SlideCount())
-            return Fail("slide " + std::to_string(*slide) + " of " +
-                        std::to_string(renderer.SlideCount()));
-        return Save(renderer.Render(*slide - 1), QString::fromStdString(out)) ? 0 : 1;
-    } catch (const sld::TDemoDataError& e) {
-        return Fail(std::string(e.what()) + " (" + e.Where() + ")");
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
+    return {"render", "compose slides off-screen as the player does and write PNG files", kHelp, Run};
 }
 
 } // namespace sldtool

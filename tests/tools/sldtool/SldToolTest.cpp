@@ -1,0 +1,329 @@
+// sldtool as a user runs it: exit statuses, messages, and the round trip
+// pack -> info -> extract -> pack.
+#include "demo/Payload.h"
+#include "demo/PayloadWriter.h"
+
+#include "ImageCompare.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTool = SLD_BINARY_DIR "/bin/sldtool";
+const QString kSample = SLD_SOURCE_DIR "/samples/sample/manifest.json";
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun sldtool(const QStringList& args)
+{
+    QProcess p;
+    p.start(kTool, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject infoJson(const QString& file)
+{
+    const ToolRun r = sldtool({"info", file, "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out.toUtf8()).object();
+}
+
+// Every part of a presentation file, decompressed.
+std::vector<std::vector<std::uint8_t>> decompressedParts(const QString& file)
+{
+    sld::TDemoPayload p;
+    p.LoadAnyFile(file.toStdString());
+    std::vector<std::vector<std::uint8_t>> parts;
+    for (int i = 0; i < p.PartCount(); ++i)
+        parts.push_back(p.DecompressPart(i));
+    return parts;
+}
+
+TEST(SldTool, PackInfoExtractPackGivesTheSameRecords)
+{
+    const QString dir = sldtest::scratchDir("sldtool-roundtrip");
+    const QString first = dir + "/first.sld";
+    ASSERT_EQ(sldtool({"pack", kSample, "-o", first}).exitCode, 0);
+    const QJsonObject info = infoJson(first);
+    EXPECT_EQ(info["payload_offset"].toInt(), 0);
+    EXPECT_EQ(info["payload_size"].toInt(), readFile(first).size());
+    EXPECT_EQ(info["slide_count"].toInt(), 3);
+    const QJsonArray parts = info["parts"].toArray();
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[0].toObject()["offset"].toInt(), 10);
+    const QJsonObject title = parts[0].toObject()["records"].toArray()[0].toObject();
+    EXPECT_EQ(title["class"].toString(), "TDemoPlainText");
+    EXPECT_EQ(title["flags"].toInt(), 17);
+    EXPECT_EQ(title["text"].toString(), QString::fromUtf8("Przykładowa prezentacja"));
+
+    ASSERT_EQ(sldtool({"extract", first, dir + "/out"}).exitCode, 0);
+    const QString second = dir + "/second.sld";
+    const ToolRun again = sldtool({"pack", dir + "/out/manifest.json", "-o", second});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(decompressedParts(second), decompressedParts(first));
+}
+
+QByteArray png(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(1, 2, 3));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// A placeable WMF of 720 x 360 units at 720 units per inch: 96 x 48 pixels.
+QByteArray wmf()
+{
+    QByteArray b;
+    auto u16 = [&](unsigned v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+    u32(0x9AC6CDD7); u16(0);                     // key, handle
+    u16(0); u16(0); u16(720); u16(360);          // bounding box
+    u16(720); u32(0);                            // units per inch, reserved
+    unsigned sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= unsigned(uchar(b[i]) | (uchar(b[i + 1]) << 8));
+    u16(sum);
+    u16(1); u16(9); u16(0x300); u32(12);         // type, header words, version, size in words
+    u16(0); u32(3); u16(0);                      // objects, largest record, parameters
+    u32(3); u16(0);                              // end record
+    return b;
+}
+
+TEST(SldTool, InfoListsEveryClassWithItsFields)
+{
+    const QString dir = sldtest::scratchDir("sldtool-classes");
+    writeFile(dir + "/p.png", png(7, 5));
+    writeFile(dir + "/m.wmf", wmf());
+    const QByteArray avi = QByteArray("RIFF\x10\0\0\0AVI ", 12) + QByteArray(16, 'v');
+    writeFile(dir + "/c.avi", avi);
+    writeFile(dir + "/r.rtf", "{\\rtf1 x}");
+    writeFile(dir + "/manifest.json", R"({
+      "frames": [{"name": "F", "rect": [1, 2, 3, 4], "font_size": 9, "code_page": 1250,
+                  "units": ["horz_pixels", 8], "font_name": "Arial"}],
+      "slides": [{"items": [
+        {"type": "text", "text": "ą", "flags": ["align_right", 256], "frame": "F", "kept_parts": "ff040063006100"},
+        {"type": "rtf", "file": "r.rtf"},
+        {"type": "bitmap", "file": "p.png"},
+        {"type": "metafile", "file": "m.wmf", "flags": "dfAlignTop"},
+        {"type": "clip", "file": "c.avi", "flags": ["auto_play"]}
+      ]}]})");
+    const ToolRun pack = sldtool({"pack", dir + "/manifest.json", "-o", dir + "/x.sld"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err.toStdString();
+    const QJsonObject info = infoJson(dir + "/x.sld");
+    const QJsonObject def = info["parts"][0]["records"][0].toObject();
+    EXPECT_EQ(def["class"].toString(), "TDemoFrameDef");
+    EXPECT_EQ(def["class_id"].toInt(), 6);
+    EXPECT_EQ(def["name"].toString(), "F");
+    EXPECT_EQ(def["rect"].toArray(), (QJsonArray{1, 2, 3, 4}));
+    EXPECT_EQ(def["font_size"].toInt(), 9);
+    EXPECT_EQ(def["code_page"].toInt(), 1250);
+    EXPECT_EQ(def["units"].toInt(), 9);
+    EXPECT_EQ(def["font_name"].toString(), "Arial");
+    const QJsonArray items = info["parts"][1]["records"].toArray();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0]["text"].toString(), QString::fromUtf8("ą"));
+    EXPECT_EQ(items[0]["flags"].toInt(), 2 + 256);
+    EXPECT_EQ(items[0]["frame"].toString(), "F");
+    EXPECT_EQ(items[0]["kept_size"].toInt(), 7);
+    EXPECT_EQ(items[1]["class"].toString(), "TDemoRTFText");
+    EXPECT_EQ(items[1]["text"].toString(), "{\\rtf1 x}");
+    EXPECT_EQ(items[1]["frame"].toString(), "GRAPHIC");
+    EXPECT_EQ(items[2]["format"].toString(), "bmp");
+    EXPECT_EQ(items[2]["width"].toInt(), 7);
+    EXPECT_EQ(items[2]["height"].toInt(), 5);
+    EXPECT_EQ(items[3]["format"].toString(), "wmf");
+    EXPECT_EQ(items[3]["width"].toInt(), 96);
+    EXPECT_EQ(items[3]["height"].toInt(), 48);
+    EXPECT_EQ(items[3]["flags"].toInt(), 4);
+    EXPECT_EQ(items[4]["class"].toString(), "TDemoAVI");
+    EXPECT_EQ(items[4]["clip_size"].toInt(), avi.size());
+    EXPECT_EQ(items[4]["flags"].toInt(), 128);
+    // Every record's size is its stored header's.
+    // header, flags, frame "F", text, kept part, end marker
+    EXPECT_EQ(items[0]["size"].toInt(), 6 + 7 + 7 + 7 + 7 + 1);
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList args;
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SldToolUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(SldToolUsage, ExitsTwoWithUsageOnStderr)
+{
+    const ToolRun r = sldtool(GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("usage: sldtool")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, SldToolUsage,
+    testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"render2"}},
+                    UsageCase{"PackWithoutOutput", {"pack", "m.json"}},
+                    UsageCase{"PackOptionWithoutValue", {"pack", "m.json", "-o"}},
+                    UsageCase{"UnknownOption", {"info", "x.sld", "--yaml"}},
+                    UsageCase{"InfoTwoFiles", {"info", "a", "b"}}, UsageCase{"ExtractWithoutDir", {"extract", "a"}},
+                    UsageCase{"BundleWithoutOutput", {"bundle", "a"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SldTool, HelpOnEveryCommand)
+{
+    for (const QString cmd : {"pack", "info", "extract", "bundle"}) {
+        const ToolRun r = sldtool({cmd, "--help"});
+        EXPECT_EQ(r.exitCode, 0) << cmd.toStdString();
+        EXPECT_TRUE(r.out.startsWith("usage: sldtool " + cmd)) << r.out.toStdString();
+    }
+    const ToolRun all = sldtool({"--help"});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_TRUE(all.out.contains("bundle"));
+}
+
+struct InputCase {
+    const char* name;
+    QString manifest;   // written as manifest.json; empty: use the sample
+    QString expected;   // part of the message on stderr
+    friend void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SldToolBadManifest : public testing::TestWithParam<InputCase> {};
+
+TEST_P(SldToolBadManifest, ExitsOneNamingTheEntry)
+{
+    const QString dir = sldtest::scratchDir(QString("sldtool-bad-") + GetParam().name);
+    writeFile(dir + "/manifest.json", GetParam().manifest.toUtf8());
+    writeFile(dir + "/broken.bmp", "BM not really");
+    const ToolRun r = sldtool({"pack", dir + "/manifest.json", "-o", dir + "/x.sld"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(GetParam().expected)) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "/x.sld"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, SldToolBadManifest,
+    testing::Values(
+        InputCase{"NotJson", "{\"slides\": [", "JSON error"},
+        InputCase{"NoSlides", "{\"slides\": []}", "manifest slides"},
+        InputCase{"UnknownType", R"({"slides": [[{"type": "movie", "text": "x"}]]})", "slides[0][0]: unknown type"},
+        InputCase{"UnknownFlag", R"({"slides": [[{"type": "text", "text": "x", "flags": ["blink"]}]]})",
+                  "unknown name \"blink\""},
+        InputCase{"MissingFile", R"({"slides": [{"items": [{"type": "bitmap", "file": "nope.png"}]}]})",
+                  "slides[0].items[0]: cannot read"},
+        InputCase{"UndecodableBitmap", R"({"slides": [[{"type": "bitmap", "file": "broken.bmp"}]]})",
+                  "Invalid bitmap"},
+        InputCase{"ClipNotAvi", R"({"slides": [[{"type": "clip", "file": "broken.bmp"}]]})", "not an AVI"},
+        InputCase{"UnknownKey", R"({"slides": [[{"type": "text", "txt": "x"}]]})", "unknown key \"txt\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SldTool, DamagedFileExitsOneWithThePlayersMessageAndWhere)
+{
+    const QString dir = sldtest::scratchDir("sldtool-damaged");
+    ASSERT_EQ(sldtool({"pack", kSample, "-o", dir + "/good.sld"}).exitCode, 0);
+    QByteArray bytes = readFile(dir + "/good.sld");
+    // The last slide's stream loses its second half; the part table stays.
+    const QJsonObject info = infoJson(dir + "/good.sld");
+    const int lastOffset = info["parts"].toArray().last()["offset"].toInt();
+    for (int i = lastOffset + 20; i < bytes.size() - 20; ++i)
+        bytes[i] = char(0x55);
+    writeFile(dir + "/bad.sld", bytes);
+    for (const char* cmd : {"info", "extract"}) {
+        QStringList args{cmd, dir + "/bad.sld"};
+        if (QString(cmd) == "extract")
+            args << dir + "/ex";
+        const ToolRun r = sldtool(args);
+        EXPECT_EQ(r.exitCode, 1) << cmd;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8("Niewłaściwy lub uszkodzony plik danych !"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("part 3")) << r.err.toStdString();
+    }
+    const ToolRun missing = sldtool({"info", dir + "/none.sld"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("cannot read"));
+}
+
+#ifdef STAMP_PROBE
+TEST(SldTool, PlayerCarriesThePayloadAndStillRuns)
+{
+    const QString dir = sldtest::scratchDir("sldtool-player");
+    const QString exe = dir + "/show";
+    const ToolRun pack = sldtool({"pack", kSample, "-o", exe, "--player", STAMP_PROBE});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err.toStdString();
+    const qint64 probeSize = QFile(STAMP_PROBE).size();
+    const QJsonObject info = infoJson(exe);
+    EXPECT_EQ(info["payload_offset"].toInteger(), probeSize);
+    EXPECT_EQ(info["payload_size"].toInteger(), QFile(exe).size() - probeSize);
+
+    QProcess run;
+    run.start(exe, {});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 0);
+    const QString said = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(said.contains(QString("payload=%1 bytes SLD2.0").arg(info["payload_size"].toInteger())))
+        << said.toStdString();
+
+    // Bundling from the executable (and from a bare payload) copies the
+    // payload bytes unchanged; bundling a bundle replaces its payload.
+    ASSERT_EQ(sldtool({"bundle", exe, "-o", dir + "/again", "--player", exe}).exitCode, 0);
+    const QByteArray payload = readFile(exe).mid(probeSize);
+    EXPECT_EQ(readFile(dir + "/again").mid(probeSize), payload);
+    EXPECT_EQ(readFile(dir + "/again").size(), readFile(exe).size());
+    ASSERT_EQ(sldtool({"pack", kSample, "-o", dir + "/bare.sld"}).exitCode, 0);
+    ASSERT_EQ(sldtool({"bundle", dir + "/bare.sld", "-o", dir + "/fromBare", "--player", STAMP_PROBE}).exitCode, 0);
+    EXPECT_EQ(readFile(dir + "/fromBare"), readFile(exe));
+    EXPECT_TRUE(QFile(dir + "/fromBare").permissions() & QFileDevice::ExeOwner);
+}
+#endif
+
+TEST(SldTool, PlayerWhoseWordIsInUseIsRefused)
+{
+    const QString dir = sldtest::scratchDir("sldtool-unstamped");
+    writeFile(dir + "/plain", QByteArray(400, '\x7F'));
+    const ToolRun r = sldtool({"pack", kSample, "-o", dir + "/x", "--player", dir + "/plain"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("252-255 are in use")) << r.err.toStdString();
+}
+
+TEST(SldTool, BundleWithoutPlayerBesideItSaysSo)
+{
+    const QString dir = sldtest::scratchDir("sldtool-noplayer");
+    ASSERT_EQ(sldtool({"pack", kSample, "-o", dir + "/bare.sld"}).exitCode, 0);
+    if (QFile::exists(SLD_BINARY_DIR "/bin/sldplay"))
+        GTEST_SKIP() << "sldplay exists beside sldtool";
+    const ToolRun r = sldtool({"bundle", dir + "/bare.sld", "-o", dir + "/x"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("sldplay")) << r.err.toStdString();
+}
+
+} // namespace

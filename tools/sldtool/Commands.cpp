@@ -1,0 +1,12 @@
+#include "Commands.h"
+
+namespace sldtool {
+
+const std::vector<TCommand>& Commands()
+{
+    static const std::vector<TCommand> commands = {PackCommand(), InfoCommand(), ExtractCommand(),
+                                                   BundleCommand()};
+    return commands;
+}
+
+} // namespace sldtool

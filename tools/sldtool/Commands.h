@@ -1,0 +1,13 @@
+#pragma once
+// The commands, one file each; Commands() lists them in this order.
+
+#include "Command.h"
+
+namespace sldtool {
+
+TCommand PackCommand();
+TCommand InfoCommand();
+TCommand ExtractCommand();
+TCommand BundleCommand();
+
+} // namespace sldtool

@@ -1,0 +1,135 @@
+// sldtool extract: a manifest and one file per item, which pack turns back
+// into the same records.
+#include "Args.h"
+#include "Command.h"
+#include "Commands.h"
+#include "FileIo.h"
+#include "Manifest.h"
+#include "Presentation.h"
+
+#include "demo/DemoAVI.h"
+#include "demo/DemoFrameDef.h"
+#include "demo/DemoGraphic.h"
+#include "demo/DemoText.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/metafile/MetafilePicture.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace sldtool {
+
+using namespace sld;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdU16String(FromAnsi(s)); }
+
+QJsonObject frameJson(const TDemoFrameDef& def)
+{
+    return QJsonObject{{"type", "frame"},
+                       {"name", qs(def.FName)},
+                       {"rect", QJsonArray{def.FRect.Left, def.FRect.Top, def.FRect.Right, def.FRect.Bottom}},
+                       {"font_size", def.FFontSize},
+                       {"code_page", def.FCodePage},
+                       {"units", UnitsToJson(def.FUnits)},
+                       {"font_name", qs(def.FFontName)}};
+}
+
+// Writes the item's file into dir as stem.<ext> and returns its manifest entry.
+QJsonObject itemJson(TDemoComponent& item, const QDir& dir, const QString& stem)
+{
+    QJsonObject o{{"flags", FlagsToJson(item.FFlags)}, {"frame", qs(item.FFrameName)}};
+    QString file;
+    QByteArray bytes;
+    if (auto* rtf = dynamic_cast<TDemoRTFText*>(&item)) {
+        o["type"] = "rtf";
+        file = stem + ".rtf";
+        bool bytewise = true;
+        for (char16_t u : rtf->FText)
+            bytewise = bytewise && u <= 0xFF;
+        if (bytewise) {
+            for (char16_t u : rtf->FText)
+                bytes.append(char(u));
+        } else {
+            const std::string utf8 = ToAnsi(rtf->FText);
+            bytes = QByteArray(utf8.data(), qsizetype(utf8.size()));
+            o["encoding"] = "utf8";
+        }
+    } else if (auto* text = dynamic_cast<TDemoPlainText*>(&item)) {
+        o["type"] = "text";
+        file = stem + ".txt";
+        const std::string utf8 = ToAnsi(text->FText);
+        bytes = QByteArray(utf8.data(), qsizetype(utf8.size()));
+    } else if (auto* pic = dynamic_cast<TDemoGraphic*>(&item)) {
+        const auto* meta = dynamic_cast<const TMetafilePicture*>(pic->FGraphic.get());
+        o["type"] = meta ? "metafile" : "bitmap";
+        file = stem + (meta ? (meta->IsEmf() ? ".emf" : ".wmf") : ".bmp");
+        bytes = pic->FGraphic->SaveToBytes();
+    } else if (auto* clip = dynamic_cast<TDemoAVI*>(&item)) {
+        o["type"] = "clip";
+        if (clip->FFileName.empty())
+            throw InputError("a clip item without its clip cannot be extracted");
+        file = stem + ".avi";
+        bytes = ReadWholeFile(QString::fromStdString(clip->FFileName));
+    }
+    WriteWholeFile(dir.filePath(file), bytes);
+    o["file"] = file;
+    return o;
+}
+
+QJsonArray partJson(const TDemoFrame& frame, const QDir& dir, const QString& prefix)
+{
+    QJsonArray list;
+    for (int i = 0; i < frame.Count(); ++i) {
+        TExtendedRecord* r = frame.GetItem(i);
+        QJsonObject o;
+        if (auto* def = dynamic_cast<TDemoFrameDef*>(r))
+            o = frameJson(*def);
+        else if (auto* item = dynamic_cast<TDemoComponent*>(r))
+            o = itemJson(*item, dir, QString("%1-%2").arg(prefix).arg(i, 2, 10, QChar('0')));
+        if (!r->FKeptParts.empty())
+            o["kept_parts"] = QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char*>(r->FKeptParts.data()), qsizetype(r->FKeptParts.size()))
+                    .toHex());
+        list.append(o);
+    }
+    return list;
+}
+
+int runExtract(const QStringList& argv, TToolIo& io)
+{
+    const TArgs args(argv, {}, {});
+    args.RequirePositional(2, "FILE and DIR");
+    TDemoPayload payload;
+    OpenPresentation(payload, args.Positional()[0]);
+    QDir dir(args.Positional()[1]);
+    if (!dir.mkpath("."))
+        throw InputError("cannot make " + dir.path().toStdString());
+
+    QJsonObject manifest;
+    manifest["common"] = partJson(*payload.LoadPart(0), dir, "common");
+    QJsonArray slides;
+    for (int i = 1; i < payload.PartCount(); ++i)
+        slides.append(QJsonObject{{"items", partJson(*payload.LoadPart(i), dir, QString("slide%1").arg(i, 3, 10, QChar('0')))}});
+    manifest["slides"] = slides;
+    WriteWholeFile(dir.filePath("manifest.json"), QJsonDocument(manifest).toJson(QJsonDocument::Indented));
+    (void)io;
+    return ExitOk;
+}
+
+} // namespace
+
+TCommand ExtractCommand()
+{
+    return {"extract", "write a manifest and one file per item",
+            "usage: sldtool extract FILE DIR\n"
+            "\n"
+            "Writes DIR/manifest.json and one file per item (.bmp, .wmf, .emf, .rtf,\n"
+            ".txt, .avi); packing that manifest gives the same records.\n",
+            runExtract};
+}
+
+} // namespace sldtool

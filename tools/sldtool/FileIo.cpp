@@ -1,0 +1,45 @@
+#include "FileIo.h"
+
+#include "Command.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace sldtool {
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw InputError("cannot read " + path.toStdString() + ": " + f.errorString().toStdString());
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw InputError("cannot read " + path.toStdString() + ": " + f.errorString().toStdString());
+    return bytes;
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& bytes, bool executable)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw InputError("cannot write " + path.toStdString() + ": " + f.errorString().toStdString());
+    if (executable)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                         QFileDevice::ExeOther);
+    if (!f.commit())
+        throw InputError("cannot write " + path.toStdString() + ": " + f.errorString().toStdString());
+}
+
+QString PlayerPath(const QString& given, const QString& toolPath)
+{
+    if (!given.isEmpty())
+        return given;
+    const QString beside = QFileInfo(toolPath).absolutePath() + "/sldplay";
+    if (!QFileInfo::exists(beside))
+        throw InputError("no player: " + beside.toStdString() + " does not exist (give --player EXE)");
+    return beside;
+}
+
+} // namespace sldtool

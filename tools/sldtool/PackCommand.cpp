@@ -1,0 +1,70 @@
+// sldtool pack: a presentation from a manifest.
+#include "Args.h"
+#include "Command.h"
+#include "Commands.h"
+#include "FileIo.h"
+#include "Manifest.h"
+
+#include "demo/PayloadWriter.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace sldtool {
+
+namespace {
+
+int runPack(const QStringList& argv, TToolIo& io)
+{
+    const TArgs args(argv, {"-o", "--player"}, {});
+    args.RequirePositional(1, "one MANIFEST.json");
+    args.RequireOption("-o");
+    const QString manifestPath = args.Positional()[0];
+    QJsonParseError perr;
+    const QJsonDocument doc = QJsonDocument::fromJson(ReadWholeFile(manifestPath), &perr);
+    if (perr.error != QJsonParseError::NoError)
+        throw InputError(manifestPath.toStdString() + ": JSON error at offset " +
+                         std::to_string(perr.offset) + ": " + perr.errorString().toStdString());
+    if (!doc.isObject())
+        throw InputError(manifestPath.toStdString() + ": the manifest must be a JSON object");
+    const TPresentation pres = ReadManifest(doc.object(), QFileInfo(manifestPath).absolutePath());
+
+    sld::TPayloadWriter writer;
+    writer.AddPart(sld::EncodePart(*pres.common));
+    for (const auto& slide : pres.slides)
+        writer.AddPart(sld::EncodePart(*slide));
+    const std::vector<std::uint8_t> payload = writer.Build();
+
+    if (!args.Has("--player")) {
+        WriteWholeFile(args.Value("-o"), ToByteArray(payload));
+        return ExitOk;
+    }
+    const QByteArray player = ReadWholeFile(args.Value("--player"));
+    std::vector<std::uint8_t> out;
+    try {
+        out = sld::AttachPayload(ToVector(player), payload);
+    } catch (const std::invalid_argument& e) {
+        throw InputError(args.Value("--player").toStdString() + ": " + e.what());
+    }
+    WriteWholeFile(args.Value("-o"), ToByteArray(out), true);
+    (void)io;
+    return ExitOk;
+}
+
+} // namespace
+
+TCommand PackCommand()
+{
+    return {"pack", "build a presentation from a manifest",
+            "usage: sldtool pack MANIFEST.json -o OUT [--player EXE]\n"
+            "\n"
+            "Builds the presentation the manifest describes (see README.md): the common\n"
+            "part and one zlib stream (level 9) per slide.\n"
+            "  -o OUT          the file to write\n"
+            "  --player EXE    write EXE with the payload appended and its offset in the\n"
+            "                  word at file offset 252; without it, the bare payload\n",
+            runPack};
+}
+
+} // namespace sldtool
