@@ -7,6 +7,7 @@ sld_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   fonts-liberation2 xvfb xauth xdotool x11-apps imagemagick
+  libfontconfig-dev
 )
 sld_install_deps() {
   local missing=()
