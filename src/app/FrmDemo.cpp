@@ -168,6 +168,8 @@ void TFrmDemo::CreateControls()
     setTabOrder(BtnKoniec, BtnMinimize);
     setTabOrder(BtnMinimize, BtnWstecz);
 
+    EdtRTF = std::make_unique<TRichTextEngine>();
+
     TimerAuto = new QTimer(this);
     TimerAuto->setInterval(10000);
     TimerProjektorBlink = new QTimer(this);
@@ -347,7 +349,8 @@ bool TFrmDemo::eventFilter(QObject* watched, QEvent* e)
 TComposition TFrmDemo::Composition()
 {
     return TComposition{FWorkBitmap, FFrameDefs, ScreenPixelsPerInch(), FWorkFont,
-                        [this](TDemoAVI& item, const TPixelRect& r) { OpenClip(item, r); }};
+                        [this](TDemoAVI& item, const TPixelRect& r) { OpenClip(item, r); },
+                        EdtRTF.get()};
 }
 
 void TFrmDemo::EnsureBitmaps()

@@ -74,7 +74,7 @@ public:
     QPushButton* BtnDalej = nullptr;
     QPushButton* BtnKoniec = nullptr;
     QPushButton* BtnMinimize = nullptr;
-    // FIXME: EdtRTF, the hidden rich-text engine, is wired in with rich text.
+    std::unique_ptr<TRichTextEngine> EdtRTF;  // hidden: lays out and draws rich text
     QTimer* TimerAuto = nullptr;
     QTimer* TimerProjektorBlink = nullptr;
 

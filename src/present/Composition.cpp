@@ -3,6 +3,8 @@
 #include "demo/DemoText.h"
 #include "present/PictureLayout.h"
 #include "present/PlainText.h"
+#include "present/RichText.h"
+#include "platform/codepage/CodePage.h"
 
 #include <QPainter>
 
@@ -70,9 +72,11 @@ void PaintFrame(TComposition& C, const TDemoFrame& Frame)
         painter.setClipRect(ToQRect(r));
         if (auto* picture = dynamic_cast<TDemoGraphic*>(item)) {
             PaintPicture(painter, *picture, r, whole);
-        } else if (dynamic_cast<TDemoRTFText*>(item)) {
-            // FIXME: rich text draws nothing until the rich-text engine is
-            // wired in here.
+        } else if (auto* rtf = dynamic_cast<TDemoRTFText*>(item)) {
+            if (C.EdtRTF) {
+                PrepareRichText(*C.EdtRTF, ToAnsi(rtf->FText), C.PixelsPerInch);
+                DrawRichText(*C.EdtRTF, painter, r, C.PixelsPerInch, C.PixelsPerInch);
+            }
         } else if (auto* text = dynamic_cast<TDemoPlainText*>(item)) {
             PaintPlainText(canvas, *text, def, r);
         } else if (auto* clip = dynamic_cast<TDemoAVI*>(item)) {

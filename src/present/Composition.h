@@ -11,6 +11,7 @@
 #include "demo/DemoGraphic.h"
 #include "demo/FrameGeometry.h"
 #include "present/Canvas.h"
+#include "platform/rtf/RichTextEngine.h"
 
 #include <QImage>
 
@@ -34,6 +35,7 @@ struct TComposition {
     int PixelsPerInch = 96;
     TCanvasFont& Font;
     TOpenClipHook OpenClip;  // may be empty: clips draw nothing
+    TRichTextEngine* EdtRTF = nullptr;  // the hidden rich-text engine; null: rich text draws nothing
 };
 
 // The first definition whose name equals Name byte for byte (so the one

@@ -44,6 +44,7 @@ private:
     QImage FWorkBitmap;
     QImage FScreenBitmap;
     TCanvasFont FWorkFont;
+    TRichTextEngine FEdtRTF;
 };
 
 } // namespace sld

@@ -5,7 +5,8 @@ namespace sldtool {
 const std::vector<TCommand>& Commands()
 {
     static const std::vector<TCommand> commands = {PackCommand(), InfoCommand(), ExtractCommand(),
-                                                   BundleCommand()};
+                                                   BundleCommand(),
+                                                   RenderCommand()};
     return commands;
 }
 

@@ -9,5 +9,6 @@ TCommand PackCommand();
 TCommand InfoCommand();
 TCommand ExtractCommand();
 TCommand BundleCommand();
+TCommand RenderCommand();
 
 } // namespace sldtool
