@@ -126,6 +126,66 @@ QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_
     return img;
 }
 
+QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits)
+{
+    DibHeader h;
+    if (!ReadHeader(info, h) || h.bitCount != 32 || h.compression != kBiRgb)
+        return DecodeDib(info, bits);
+    const bool topDown = h.height < 0;
+    const int rows = topDown ? -h.height : h.height;
+    const std::size_t stride = std::size_t(h.width) * 4;
+    if (bits.size() < stride * std::size_t(rows))
+        return {};
+    QImage img(h.width, rows, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return {};
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* src = bits.data() + stride * std::size_t(topDown ? y : rows - 1 - y);
+        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < h.width; ++x, src += 4) {
+            // Premultiplied colour may not exceed its alpha.
+            const int a = src[3];
+            dst[x] = qRgba(std::min<int>(src[2], a), std::min<int>(src[1], a), std::min<int>(src[0], a), a);
+        }
+    }
+    return img;
+}
+
+QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one)
+{
+    try {
+        ByteReader r(data);
+        r.i16("bitmap type");
+        const int width = r.i16("bitmap width");
+        const int height = r.i16("bitmap height");
+        const int widthBytes = r.i16("bitmap row bytes");
+        const int planes = r.u8("bitmap planes");
+        const int bpp = r.u8("bitmap bits per pixel");
+        if (width <= 0 || height <= 0 || planes != 1 || std::int64_t(width) * height > kMaxPixels ||
+            (bpp != 1 && bpp != 24 && bpp != 32) || std::int64_t(widthBytes) * 8 < std::int64_t(width) * bpp)
+            return {};
+        const auto bits = r.take(std::size_t(widthBytes) * std::size_t(height), "bitmap bits");
+        QImage img(width, height, QImage::Format_RGB32);
+        if (img.isNull())
+            return {};
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = bits.data() + std::size_t(y) * std::size_t(widthBytes);
+            auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (bpp == 1)
+                    dst[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? one : zero;
+                else if (bpp == 24)
+                    dst[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+                else
+                    dst[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+            }
+        }
+        return img;
+    } catch (const ReadError&) {
+        return {};
+    }
+}
+
 QImage DecodePackedDib(std::span<const std::uint8_t> dib)
 {
     const std::size_t infoSize = DibInfoSize(dib);

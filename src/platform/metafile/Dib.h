@@ -17,6 +17,16 @@ std::size_t DibInfoSize(std::span<const std::uint8_t> info);
 // understood or the bits are too short for it; never reads past either span.
 QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits);
 
+// As DecodeDib, but a 32-bit DIB keeps its fourth byte as alpha
+// (premultiplied, as AlphaBlend takes it).
+QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits);
+
+// A WMF Bitmap16 (device-dependent bitmap): type, width, height, bytes per
+// row, planes, bits per pixel, then the rows top first. 1, 24 and 32 bits
+// per pixel are read; a monochrome one takes zero and one as the colours
+// given (RGB).
+QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one);
+
 // A packed DIB: the BITMAPINFO directly followed by its bits.
 QImage DecodePackedDib(std::span<const std::uint8_t> dib);
 

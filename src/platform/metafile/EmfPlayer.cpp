@@ -32,11 +32,14 @@ enum : std::uint32_t {
     kExtTextOutA = 83, kExtTextOutW = 84, kPolyBezier16 = 85, kPolygon16 = 86, kPolyline16 = 87,
     kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91,
     kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94, kExtCreatePen = 95,
+    kAngleArc = 41, kPolyDraw = 56, kPolyDraw16 = 92, kFillRgn = 71, kInvertRgn = 73,
+    kPaintRgn = 74, kSmallTextOut = 108, kAlphaBlend = 114, kTransparentBlt = 116,
 };
 
 constexpr std::size_t kMaxRecords = 1'000'000;
 constexpr std::uint32_t kStockFlag = 0x80000000u;
-constexpr std::uint32_t kEtoNoRect = 0x100, kEtoGlyphIndex = 0x10, kEtoPdy = 0x2000;
+constexpr std::uint32_t kEtoNoRect = 0x100, kEtoGlyphIndex = 0x10, kEtoPdy = 0x2000,
+                        kEtoSmallChars = 0x200;
 
 // A block of a record named by offset and size from the record's start.
 std::span<const std::uint8_t> Slice(std::span<const std::uint8_t> record, std::uint32_t off,
@@ -77,6 +80,34 @@ QPolygonF ReadPoints(ByteReader& r, std::size_t count, bool small)
     return pts;
 }
 
+float ReadFloat(ByteReader& r, const char* what)
+{
+    const std::uint32_t bits = r.u32(what);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+// RGNDATA: a 32-byte header (size, type, rectangle count, size, bounds)
+// and the rectangles, in device units.
+QRegion ReadRgnData(ByteReader& rgn)
+{
+    rgn.u32("region header size");
+    rgn.u32("region type");
+    const std::size_t n = rgn.u32("rectangle count");
+    rgn.u32("region size");
+    ReadRectL(rgn);
+    rgn.require(n * 16, "region rectangles");
+    QRegion region;
+    for (std::size_t i = 0; i < n && i < 10000; ++i) {
+        const QRectF rc = ReadRectL(rgn).normalized();
+        if (rc.width() > 0 && rc.height() > 0 && std::abs(rc.left()) < 1e6 &&
+            std::abs(rc.top()) < 1e6 && rc.width() < 1e6 && rc.height() < 1e6)
+            region += rc.toRect();
+    }
+    return region;
+}
+
 bool ReadXform(ByteReader& r, QTransform& t)
 {
     float v[6];
@@ -100,7 +131,9 @@ private:
     void poly(std::uint32_t type, ByteReader& r);
     void polyPoly(std::uint32_t type, ByteReader& r);
     void text(bool wide, ByteReader& r, std::span<const std::uint8_t> record);
+    void smallText(ByteReader& r);
     void bitmap(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record);
+    void blend(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record);
     GdiCanvas& m_c;
     std::size_t m_handles;
 };
@@ -379,26 +412,64 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
             break;
         }
         ByteReader rgn = r.sub(cb, "region data");
-        rgn.u32("region header size");
-        rgn.u32("region type");
-        const std::size_t n = rgn.u32("rectangle count");
-        rgn.u32("region size");
-        ReadRectL(rgn);
-        rgn.require(n * 16, "region rectangles");
-        QRegion region;
-        for (std::size_t i = 0; i < n && i < 10000; ++i) {
-            const QRectF rc = ReadRectL(rgn).normalized();
-            if (rc.width() > 0 && rc.height() > 0 && std::abs(rc.left()) < 1e6 &&
-                std::abs(rc.top()) < 1e6 && rc.width() < 1e6 && rc.height() < 1e6)
-                region += rc.toRect();
-        }
-        m_c.selectClipRegion(region, int(mode));
+        m_c.selectClipRegion(ReadRgnData(rgn), int(mode));
         break;
     }
+    case kFillRgn:
+    case kPaintRgn:
+    case kInvertRgn: {
+        ReadRectL(r);   // bounds
+        const std::uint32_t cb = r.u32("region data size");
+        std::uint32_t brushIndex = 0;
+        if (type == kFillRgn)
+            brushIndex = r.u32("brush index");
+        ByteReader rgn = r.sub(cb, "region data");
+        const QRegion region = ReadRgnData(rgn);
+        if (type == kInvertRgn) {
+            m_c.invertRegion(region, true);
+        } else if (type == kPaintRgn) {
+            m_c.fillRegion(region, true, std::nullopt);
+        } else {
+            std::optional<GdiBrush> brush;
+            if (brushIndex & kStockFlag) {
+                static const std::uint32_t stock[5] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+                const std::uint32_t n = brushIndex & ~kStockFlag;
+                if (n < 5)
+                    brush = GdiBrush{kBsSolid, stock[n], 0, {}, false};
+            } else if (validIndex(brushIndex)) {
+                if (const GdiObject* o = m_c.object(brushIndex))
+                    if (const auto* b = std::get_if<GdiBrush>(o))
+                        brush = *b;
+            }
+            if (brush)
+                m_c.fillRegion(region, true, brush);
+        }
+        break;
+    }
+    case kAngleArc: {
+        const QPointF c = ReadPointL(r);
+        const double radius = r.u32("radius");
+        const double start = ReadFloat(r, "start angle");
+        const double sweep = ReadFloat(r, "sweep angle");
+        m_c.angleArc(c, radius, start, sweep);
+        break;
+    }
+    case kPolyDraw:
+    case kPolyDraw16: {
+        ReadRectL(r);
+        const std::size_t n = r.u32("point count");
+        const QPolygonF pts = ReadPoints(r, n, type == kPolyDraw16);
+        m_c.polyDraw(pts, r.take(n, "point types"));
+        break;
+    }
+    case kSmallTextOut: smallText(r); break;
     case kExtTextOutA: text(false, r, record); break;
     case kExtTextOutW: text(true, r, record); break;
     case kBitBlt: case kStretchBlt: case kSetDiBitsToDevice: case kStretchDiBits:
         bitmap(type, r, record);
+        break;
+    case kAlphaBlend: case kTransparentBlt:
+        blend(type, r, record);
         break;
     default:
         break;   // records without a drawing meaning here are skipped
@@ -451,6 +522,60 @@ void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> r
     if (!rect)
         options &= ~std::uint32_t(GdiCanvas::kEtoOpaque | GdiCanvas::kEtoClipped);
     m_c.textOut(ref, text, dx, options, rect);
+}
+
+void EmfPlayback::smallText(ByteReader& r)
+{
+    const QPointF ref = ReadPointL(r);
+    const std::uint32_t chars = r.u32("character count");
+    std::uint32_t options = r.u32("text options");
+    r.u32("graphics mode");
+    r.u32("x scale");
+    r.u32("y scale");
+    std::optional<QRectF> rect;
+    if (!(options & kEtoNoRect))
+        rect = ReadRectL(r);
+    if (options & kEtoGlyphIndex)
+        return;
+    QString text;
+    if (options & kEtoSmallChars) {
+        text = DecodeMetafileText(r.take(chars, "string"), m_c.state().font.charSet);
+    } else {
+        r.require(std::size_t(chars) * 2, "string");
+        for (std::uint32_t i = 0; i < chars; ++i)
+            text += QChar(char16_t(r.u16("character")));
+    }
+    if (!rect)
+        options &= ~std::uint32_t(GdiCanvas::kEtoOpaque | GdiCanvas::kEtoClipped);
+    m_c.textOut(ref, text, {}, options, rect);
+}
+
+void EmfPlayback::blend(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record)
+{
+    ReadRectL(r);   // bounds
+    const double dx = r.i32("x"), dy = r.i32("y"), dw = r.i32("width"), dh = r.i32("height");
+    GdiCanvas::BlitBlend how;
+    if (type == kAlphaBlend) {
+        r.u8("blend operation");
+        r.u8("blend flags");
+        how.opacity = r.u8("constant alpha") / 255.0;
+        how.perPixelAlpha = (r.u8("alpha format") & 1) != 0;   // AC_SRC_ALPHA
+    } else {
+        how.transparent = r.u32("transparent colour");
+    }
+    const double sx = r.i32("source x"), sy = r.i32("source y");
+    r.skip(24, "source transform");
+    r.u32("source background");
+    r.u32("colour usage");
+    const std::uint32_t offBmi = r.u32("bitmap info offset"), cbBmi = r.u32("bitmap info size");
+    const std::uint32_t offBits = r.u32("bits offset"), cbBits = r.u32("bits size");
+    const double sw = r.i32("source width"), sh = r.i32("source height");
+    if (cbBmi == 0)
+        return;
+    const auto info = Slice(record, offBmi, cbBmi, r);
+    const auto bits = Slice(record, offBits, cbBits, r);
+    const QImage img = how.perPixelAlpha ? DecodeDibWithAlpha(info, bits) : DecodeDib(info, bits);
+    m_c.blit(QRectF(dx, dy, dw, dh), img, QRectF(sx, sy, sw, sh), 0x00CC0020, how);
 }
 
 void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record)

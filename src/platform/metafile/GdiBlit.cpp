@@ -20,7 +20,8 @@ constexpr std::uint32_t kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd =
 
 } // namespace
 
-void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src, std::uint32_t rop)
+void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src, std::uint32_t rop,
+                     const BlitBlend& blend)
 {
     const QTransform t = logicalToDest();
     const QRectF d = t.mapRect(dest);
@@ -80,15 +81,31 @@ void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src,
     const QPointF a = t.map(dest.topLeft()), b = t.map(dest.bottomRight());
     const bool mirrorX = (b.x() < a.x()) != (src.width() < 0);
     const bool mirrorY = (b.y() < a.y()) != (src.height() < 0);
-    QImage part = image.copy(s.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
+    const bool alpha = blend.perPixelAlpha || blend.transparent;
+    QImage part = image.copy(s.toAlignedRect())
+                      .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (blend.transparent) {
+        // TransparentBlt: pixels of the key colour are left out.
+        const QRgb key = ToQColor(resolveColor(*blend.transparent)).rgb() & 0xFFFFFF;
+        for (int y = 0; y < part.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+            for (int x = 0; x < part.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == key)
+                    line[x] = 0;
+        }
+    }
     if (mirrorX || mirrorY)
         part = part.mirrored(mirrorX, mirrorY);
+    if (alpha)
+        mode = QPainter::CompositionMode_SourceOver;
+    m_p.setOpacity(std::clamp(blend.opacity, 0.0, 1.0));
     m_p.setCompositionMode(mode);
     m_p.drawImage(QRectF(std::round(mapped.left()), std::round(mapped.top()),
                          std::round(mapped.right()) - std::round(mapped.left()),
                          std::round(mapped.bottom()) - std::round(mapped.top())),
                   part);
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_p.setOpacity(1);
 }
 
 } // namespace sld

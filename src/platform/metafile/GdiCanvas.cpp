@@ -183,6 +183,13 @@ void GdiCanvas::selectStockObject(std::uint32_t stock)
     }
 }
 
+const GdiObject* GdiCanvas::object(std::uint32_t index) const
+{
+    if (index >= m_objects.size() || !m_objects[index])
+        return nullptr;
+    return &*m_objects[index];
+}
+
 void GdiCanvas::deleteObject(std::uint32_t index)
 {
     if (index < m_objects.size())
@@ -353,14 +360,7 @@ void GdiCanvas::selectClipRegion(const std::optional<QRegion>& deviceRegion, int
         m_clipDirty = true;
         return;
     }
-    QRegion mapped;
-    for (const QRect& r : *deviceRegion) {
-        const QRectF d = m_dev.toDest.mapRect(QRectF(r));
-        if (!SaneExtent(d))
-            continue;
-        mapped += QRect(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
-                        QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1));
-    }
+    const QRegion mapped = toDestRegion(*deviceRegion, true);
     const QRegion base = m_st.clip.value_or(m_destRegion);
     switch (mode) {
     case 1: m_st.clip = base.intersected(mapped); break;   // RGN_AND
@@ -373,16 +373,34 @@ void GdiCanvas::selectClipRegion(const std::optional<QRegion>& deviceRegion, int
     m_clipDirty = true;
 }
 
+QRegion GdiCanvas::toDestRegion(const QRegion& region, bool deviceUnits) const
+{
+    QRegion mapped;
+    int n = 0;
+    for (const QRect& r : region) {
+        if (++n > 10000)
+            break;   // more rectangles than any picture's region has
+        if (!deviceUnits) {
+            mapped += destRectRegion(QRectF(r));
+            continue;
+        }
+        const QRectF d = m_dev.toDest.mapRect(QRectF(r));
+        if (!SaneExtent(d))
+            continue;
+        const int l = int(std::lround(d.left())), t = int(std::lround(d.top()));
+        const int rr = int(std::lround(d.right())), b = int(std::lround(d.bottom()));
+        if (rr > l && b > t)
+            mapped += QRect(l, t, rr - l, b - t);
+    }
+    return mapped;
+}
+
 void GdiCanvas::selectClipLogicalRegion(const std::optional<QRegion>& logicalRegion)
 {
-    if (!logicalRegion) {
+    if (!logicalRegion)
         m_st.clip.reset();
-    } else {
-        QRegion mapped;
-        for (const QRect& r : *logicalRegion)
-            mapped += destRectRegion(QRectF(r));
-        m_st.clip = mapped;
-    }
+    else
+        m_st.clip = toDestRegion(*logicalRegion, false);
     m_clipDirty = true;
 }
 
@@ -490,12 +508,22 @@ QBrush GdiCanvas::destBrush() const
     case kBsDibPatternPt: {
         if (b.pattern.isNull())
             return QBrush(ToQColor(resolveColor(b.color)));
-        QImage img = b.pattern;
-        if (b.monochrome && img.colorCount() == 2) {
-            // A monochrome pattern takes the text colour for 0 bits and the
-            // background colour for 1 bits.
-            img.setColor(0, ToQColor(resolveColor(m_st.textColor)).rgb());
-            img.setColor(1, ToQColor(resolveColor(m_st.bkColor)).rgb());
+        // A brush pattern repeats; more than a corner of a huge one is
+        // never needed to show it.
+        QImage img = b.pattern.width() > 256 || b.pattern.height() > 256
+                         ? b.pattern.copy(0, 0, std::min(256, b.pattern.width()), std::min(256, b.pattern.height()))
+                         : b.pattern;
+        if (b.monochrome) {
+            // A monochrome pattern takes the text colour for its 0 (black)
+            // bits and the background colour for its 1 (white) bits.
+            img = img.convertToFormat(QImage::Format_RGB32);
+            const QRgb fg = ToQColor(resolveColor(m_st.textColor)).rgb();
+            const QRgb bg = ToQColor(resolveColor(m_st.bkColor)).rgb();
+            for (int y = 0; y < img.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    line[x] = qGray(line[x]) < 128 ? fg : bg;
+            }
         }
         QBrush q(img);
         q.setTransform(QTransform::fromTranslate(m_dev.dest.left(), m_dev.dest.top()));
@@ -807,6 +835,79 @@ void GdiCanvas::setPixel(QPointF p, std::uint32_t color)
     applyClip();
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_p.fillRect(QRectF(std::floor(d.x()), std::floor(d.y()), 1, 1), ToQColor(resolveColor(color)));
+}
+
+void GdiCanvas::angleArc(QPointF centre, double radius, double startDeg, double sweepDeg)
+{
+    if (!std::isfinite(radius) || !std::isfinite(startDeg) || !std::isfinite(sweepDeg) ||
+        std::abs(sweepDeg) > 36000)
+        return;
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath logical(m_st.position);
+    QPainterPath arc;
+    arc.arcMoveTo(box, startDeg);
+    logical.lineTo(arc.currentPosition());
+    logical.arcTo(box, startDeg, std::clamp(sweepDeg, -360.0, 360.0));
+    m_st.position = logical.currentPosition();
+    const QPainterPath dest = logicalToDest().map(logical);
+    if (m_inPath) {
+        m_path.addPath(dest);
+        m_havePath = true;
+    } else {
+        drawDest(dest, false, true);
+    }
+}
+
+void GdiCanvas::polyDraw(const QPolygonF& pts, std::span<const std::uint8_t> types)
+{
+    QPainterPath logical(m_st.position);
+    QPointF start = m_st.position;
+    for (qsizetype i = 0; i < pts.size() && std::size_t(i) < types.size(); ++i) {
+        const std::uint8_t t = types[std::size_t(i)];
+        switch (t & ~1) {
+        case 6: logical.moveTo(pts[i]); start = pts[i]; break;
+        case 2: logical.lineTo(pts[i]); break;
+        case 4:
+            if (i + 2 >= pts.size())
+                return;   // a Bezier needs three points
+            logical.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+            i += 2;
+            break;
+        default: return;  // not a point type: the record is not drawn
+        }
+        if (types[std::size_t(i)] & 1) {
+            logical.closeSubpath();
+            logical.moveTo(start);
+        }
+    }
+    m_st.position = logical.currentPosition();
+    const QPainterPath dest = logicalToDest().map(logical);
+    if (m_inPath) {
+        m_path.addPath(dest);
+        m_havePath = true;
+    } else {
+        drawDest(dest, false, true);
+    }
+}
+
+void GdiCanvas::fillRegion(const QRegion& region, bool deviceUnits, const std::optional<GdiBrush>& brush)
+{
+    QPainterPath dest;
+    dest.addRegion(toDestRegion(region, deviceUnits));
+    const GdiBrush saved = m_st.brush;
+    if (brush)
+        m_st.brush = *brush;
+    drawDest(dest, true, false);
+    m_st.brush = saved;
+}
+
+void GdiCanvas::invertRegion(const QRegion& region, bool deviceUnits)
+{
+    applyClip();
+    m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& r : toDestRegion(region, deviceUnits))
+        m_p.fillRect(r, Qt::black);
+    m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 // ---- paths ----------------------------------------------------------------

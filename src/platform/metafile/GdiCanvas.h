@@ -18,8 +18,16 @@ class QPainter;
 
 namespace sld {
 
+// How a blit mixes with what is there beyond its raster operation.
+struct GdiBlitBlend {
+    double opacity = 1;                          // AlphaBlend's constant alpha
+    bool perPixelAlpha = false;                  // AC_SRC_ALPHA: the image's own alpha
+    std::optional<std::uint32_t> transparent;    // TransparentBlt's colour key, COLORREF
+};
+
 class GdiCanvas {
 public:
+    using BlitBlend = GdiBlitBlend;
     struct Device {
         QTransform toDest;      // reference device units -> destination pixels
         QRectF dest;            // destination rectangle, nothing is drawn outside
@@ -87,6 +95,16 @@ public:
     enum class ArcKind { Arc, ArcTo, Chord, Pie };
     void arc(const QRectF& r, QPointF start, QPointF end, ArcKind kind);
     void setPixel(QPointF p, std::uint32_t color);
+    // AngleArc: a line from the current position to the arc's start, then
+    // the arc; degrees counter-clockwise.
+    void angleArc(QPointF centre, double radius, double startDeg, double sweepDeg);
+    // PolyDraw: PT_MOVETO 6, PT_LINETO 2, PT_BEZIERTO 4, | PT_CLOSEFIGURE 1.
+    void polyDraw(const QPolygonF& pts, std::span<const std::uint8_t> types);
+
+    // Regions filled with a brush (the current one when none is given),
+    // or inverted. Device regions are in reference-device units.
+    void fillRegion(const QRegion& region, bool deviceUnits, const std::optional<GdiBrush>& brush);
+    void invertRegion(const QRegion& region, bool deviceUnits);
 
     // Paths (EMF).
     void beginPath();
@@ -105,7 +123,9 @@ public:
 
     // Bitmaps. dest in logical units; src in image pixels counted from the
     // image's top. A null image means a pattern-only raster operation.
-    void blit(const QRectF& dest, const QImage& image, const QRectF& src, std::uint32_t rop);
+    void blit(const QRectF& dest, const QImage& image, const QRectF& src, std::uint32_t rop,
+              const BlitBlend& blend = {});
+    const GdiObject* object(std::uint32_t index) const;
 
     std::uint32_t resolveColor(std::uint32_t colorRef) const;
 
@@ -118,6 +138,7 @@ private:
     QBrush destBrush() const;
     QRectF shapeRect(const QRectF& logical) const;   // GDI's right/bottom exclusion
     QRegion destRectRegion(const QRectF& logical) const;
+    QRegion toDestRegion(const QRegion& region, bool deviceUnits) const;
     bool axisAligned() const;
     QPointF currentDest() const;
 

@@ -29,7 +29,8 @@ enum : std::uint16_t {
     kDibBitBlt = 0x0940, kDibStretchBlt = 0x0B41, kDibCreatePatternBrush = 0x0142,
     kStretchDib = 0x0F43, kDeleteObject = 0x01F0, kCreatePalette = 0x00F7,
     kCreatePatternBrush = 0x01F9, kCreatePenIndirect = 0x02FA, kCreateFontIndirect = 0x02FB,
-    kCreateBrushIndirect = 0x02FC, kCreateRegion = 0x06FF,
+    kCreateBrushIndirect = 0x02FC, kCreateRegion = 0x06FF, kFillRegion = 0x0228,
+    kInvertRegion = 0x012A, kPaintRegion = 0x012B,
 };
 
 // More records than this are not a picture; the bound keeps playback time
@@ -82,6 +83,33 @@ GdiFont ReadFont(ByteReader& r)
         ++n;
     f.face = DecodeMetafileText(name.first(n), f.charSet);
     return f;
+}
+
+// Region object ([MS-WMF] 2.2.1.5): a 14-byte header, the bounding box,
+// then scans of a top, a bottom and pairs of left and right.
+GdiRegion ReadRegion(ByteReader& r)
+{
+    r.skip(10, "region header");
+    const std::size_t scans = r.u16("scan count");
+    r.u16("largest scan");
+    r.skip(8, "region bounds");
+    GdiRegion rgn;
+    for (std::size_t i = 0; i < scans && i < 10000; ++i) {
+        const std::size_t count = r.u16("scan coordinate count");
+        const int top = r.i16("scan top");
+        const int bottom = r.i16("scan bottom");
+        r.require(count * 2 + 2, "scan lines");
+        for (std::size_t k = 0; k + 1 < count; k += 2) {
+            const int left = r.i16("scan left");
+            const int right = r.i16("scan right");
+            if (right > left && bottom > top)
+                rgn.region += QRect(left, top, right - left, bottom - top);
+        }
+        if (count % 2)
+            r.u16("odd coordinate");
+        r.u16("scan coordinate count again");
+    }
+    return rgn;
 }
 
 class WmfPlayback {
@@ -277,36 +305,50 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
         }
         break;
     }
-    case kCreatePatternBrush:
-        // A Bitmap16 pattern: kept as a grey brush so the object table keeps
-        // its numbering. FIXME: decode Bitmap16 patterns.
-        m_c.createObjectLowest(GdiBrush{kBsSolid, 0x808080, 0, {}, false});
-        break;
-    case kDibCreatePatternBrush: {
-        const std::uint16_t style = r.u16("brush style");
-        r.u16("colour usage");
+    case kCreatePatternBrush: {
+        // A Bitmap16 header, 18 reserved bytes, then the pattern's rows; a
+        // monochrome pattern takes the text and background colours.
+        const auto all = Rest(r);
         GdiBrush brush;
-        brush.style = kBsDibPatternPt;
+        brush.style = kBsPattern;
         brush.color = 0x808080;
-        if (style == kBsPattern) {
-            brush.style = kBsSolid;   // Bitmap16 pattern, FIXME as above
-        } else {
-            brush.pattern = DecodePackedDib(Rest(r));
-            brush.monochrome = false;
+        if (all.size() >= 28) {
+            std::string bitmap(reinterpret_cast<const char*>(all.data()), 10);
+            bitmap.append(reinterpret_cast<const char*>(all.data()) + 28, all.size() - 28);
+            const auto b = std::span(reinterpret_cast<const std::uint8_t*>(bitmap.data()), bitmap.size());
+            brush.pattern = DecodeBitmap16(b, qRgb(0, 0, 0), qRgb(255, 255, 255));
+            brush.monochrome = all[9] == 1;
         }
         m_c.createObjectLowest(brush);
         break;
     }
-    case kCreateRegion: {
-        // Region header: next in chain, object type, object count, region
-        // size, scan count, largest scan, then the bounding box.
-        r.skip(10, "region header");
-        const double l = r.i16("left"), t = r.i16("top"), rr = r.i16("right"), b = r.i16("bottom");
-        GdiRegion rgn;
-        // FIXME: the scans are not read; the region is its bounding box.
-        if (rr > l && b > t)
-            rgn.region = QRegion(int(l), int(t), int(rr - l), int(b - t));
-        m_c.createObjectLowest(rgn);
+    case kDibCreatePatternBrush: {
+        // The pattern is a DIB whatever the style says ([MS-WMF] 2.3.4.8).
+        r.u16("brush style");
+        r.u16("colour usage");
+        GdiBrush brush;
+        brush.style = kBsDibPatternPt;
+        brush.color = 0x808080;
+        brush.pattern = DecodePackedDib(Rest(r));
+        m_c.createObjectLowest(brush);
+        break;
+    }
+    case kCreateRegion: m_c.createObjectLowest(ReadRegion(r)); break;
+    case kFillRegion:
+    case kPaintRegion:
+    case kInvertRegion: {
+        const GdiObject* rgn = m_c.object(r.u16("region index"));
+        const GdiObject* brush = fn == kFillRegion ? m_c.object(r.u16("brush index")) : nullptr;
+        const auto* region = rgn ? std::get_if<GdiRegion>(rgn) : nullptr;
+        if (!region)
+            break;
+        if (fn == kInvertRegion) {
+            m_c.invertRegion(region->region, false);
+        } else if (fn == kPaintRegion) {
+            m_c.fillRegion(region->region, false, std::nullopt);
+        } else if (brush && std::get_if<GdiBrush>(brush)) {
+            m_c.fillRegion(region->region, false, *std::get_if<GdiBrush>(brush));
+        }
         break;
     }
     case kTextOut: text(r, false); break;
@@ -434,9 +476,18 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
         m_c.blit(dest, QImage(), QRectF(), rop);
         return;
     }
-    if (fn == kBitBlt || fn == kStretchBlt)
-        return;   // FIXME: Bitmap16 sources are not decoded
-    const QImage img = DecodePackedDib(Rest(r));
+    const GdiDcState& st = m_c.state();
+    const QImage img = fn == kBitBlt || fn == kStretchBlt
+        // A monochrome device bitmap takes the text colour for 0 and the
+        // background colour for 1.
+        ? DecodeBitmap16(Rest(r), ToQColor(m_c.resolveColor(st.textColor)).rgb(),
+                         ToQColor(m_c.resolveColor(st.bkColor)).rgb())
+        : DecodePackedDib(Rest(r));
+    if (fn == kBitBlt || fn == kStretchBlt) {
+        // Device bitmaps count rows from the top.
+        m_c.blit(dest, img, QRectF(sx, sy, sw, sh), rop);
+        return;
+    }
     if (img.isNull()) {
         m_c.blit(dest, img, QRectF(), rop);   // pattern operations still apply
         return;

@@ -301,6 +301,56 @@ std::vector<RenderCase> RenderCases()
         auto expect = [](QImage& img) { ExpectFill(img, QRect(10, 10, 80, 20), Qt::yellow); };
         cases.push_back({"wmf_eto_opaque", w.finish(), s100, expect});
     }
+    {   // A DIB pattern brush: the 2 x 2 picture repeated from the
+        // destination's corner.
+        WmfWriter w = Wmf100();
+        w.createPen(kPsNull, 0, 0);
+        w.record(0x0142, Bytes().u16(6).u16(0).raw(Dib24(kQuad)));   // BS_DIBPATTERNPT, RGB colours
+        w.selectObject(0);
+        w.selectObject(1);
+        w.rectangle(0, 0, 101, 101);
+        auto expect = [](QImage& img) {
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x)
+                    img.setPixel(x, y, kQuad[std::size_t(y % 2)][std::size_t(x % 2)] | 0xFF000000u);
+        };
+        cases.push_back({"wmf_dib_pattern_brush", w.finish(), s100, expect});
+    }
+    {   // A region object of two scans (an L shape) filled with a brush.
+        WmfWriter w = Wmf100();
+        w.createBrush(kBsSolid, kBlue);                 // object 0
+        Bytes rgn;
+        rgn.i16(0).i16(6).i32(0)                        // next in chain, region type, object count
+            .i16(0).i16(2).i16(8)                       // size, scan count, largest scan
+            .i16(10).i16(10).i16(60).i16(60)            // bounds
+            .u16(2).i16(10).i16(30).i16(10).i16(60).u16(2)   // rows 10..29: x 10..59
+            .u16(2).i16(30).i16(60).i16(10).i16(30).u16(2);  // rows 30..59: x 10..29
+        w.record(0x06FF, rgn);                          // object 1
+        w.record(0x0228, Bytes().u16(1).u16(0));        // FillRegion(region 1, brush 0)
+        auto expect = [](QImage& img) {
+            ExpectFill(img, QRect(10, 10, 50, 20), Qt::blue);
+            ExpectFill(img, QRect(10, 30, 20, 30), Qt::blue);
+        };
+        cases.push_back({"wmf_region_fill", w.finish(), s100, expect});
+    }
+    {   // AlphaBlend of a red 1 x 1 DIB at constant alpha 128: half red.
+        EmfWriter e = Emf100();
+        const std::string header = Dib24Header(1, 1), bits = Dib24Bits({{kRed}});
+        Bytes p;
+        p.i32(0).i32(0).i32(99).i32(99)                 // bounds
+            .i32(20).i32(20).i32(60).i32(60)            // destination x, y, width, height
+            .u8(0).u8(0).u8(128).u8(0)                  // AC_SRC_OVER, flags, constant alpha, no source alpha
+            .i32(0).i32(0)                              // source x, y
+            .f32(1).f32(0).f32(0).f32(1).f32(0).f32(0)  // source transform
+            .u32(0).u32(0)                              // source background, DIB_RGB_COLORS
+            .u32(108).u32(std::uint32_t(header.size()))   // offsets count from the record's start
+            .u32(108 + std::uint32_t(header.size())).u32(std::uint32_t(bits.size()))
+            .i32(1).i32(1)                              // source width, height
+            .raw(header).raw(bits);
+        e.record(114, p);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(20, 20, 60, 60), QColor(255, 127, 127)); };
+        cases.push_back({"emf_alpha_blend", e.finish(), s100, expect, 2, 0});
+    }
     {   // World transform: scale 2 and move by (10, 10).
         EmfWriter e = Emf100();
         const float m[6] = {2, 0, 0, 2, 10, 10};

@@ -93,6 +93,14 @@ void WmfWriter::record(std::uint16_t function, const Bytes& params)
     const std::uint32_t words = std::uint32_t(3 + p.data.size() / 2);
     m_records.u32(words).u16(function).raw(p.data);
     m_largest = std::max(m_largest, words);
+    // The header's object count must cover every object the records make.
+    switch (function) {
+    case 0x00F7: case 0x01F9: case 0x02FA: case 0x02FB: case 0x02FC: case 0x06FF: case 0x0142:
+        ++m_objects;
+        break;
+    default:
+        break;
+    }
 }
 
 void WmfWriter::words(std::uint16_t function, std::initializer_list<int> params)
@@ -155,13 +163,11 @@ void WmfWriter::createPen(int style, int width, std::uint32_t rgb)
 {
     // LogPen: style, width as a POINTS (y unused), colour.
     record(0x02FA, Bytes().u16(std::uint16_t(style)).i16(std::int16_t(width)).i16(0).u32(Cref(rgb)));
-    ++m_objects;
 }
 
 void WmfWriter::createBrush(int style, std::uint32_t rgb, int hatch)
 {
     record(0x02FC, Bytes().u16(std::uint16_t(style)).u32(Cref(rgb)).u16(std::uint16_t(hatch)));
-    ++m_objects;
 }
 
 void WmfWriter::createFont(int height, int weight, bool italic, int charSet, const std::string& face,
@@ -178,7 +184,6 @@ void WmfWriter::createFont(int height, int weight, bool italic, int charSet, con
         .u8(0).u8(0).u8(0).u8(0)     // precisions, quality, pitch and family
         .raw(face).u8(0);            // face name, NUL-terminated
     record(0x02FB, p);
-    ++m_objects;
 }
 
 void WmfWriter::textOut(int x, int y, const std::string& text8)
