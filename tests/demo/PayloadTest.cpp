@@ -1,7 +1,11 @@
 // The payload container: the header, the part table, and cutting records
 // out of a decompressed part.
 #include "demo/DemoText.h"
+#include "demo/DemoAVI.h"
 #include "demo/DemoFrameDef.h"
+#include "demo/DemoGraphic.h"
+#include "platform/picture/BitmapPicture.h"
+#include <QImage>
 #include "demo/Payload.h"
 #include "demo/PayloadWriter.h"
 
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 using namespace sld;
 using namespace recfix;
@@ -296,6 +301,42 @@ TEST(Payload, DamageIsPlacedByPartAndOffset)
         EXPECT_EQ(e.Where(), "part 1, decompressed offset " + std::to_string(first.size()) +
                                  ": record size 2 is below 6");
     }
+}
+
+TEST(Payload, RandomDamageIsRefusedOrDecodedNeverACrash)
+{
+    // One part of every kind of record; then bytes changed at random.
+    TDemoFrameDef def;
+    def.FName = "GRAPHIC";
+    TDemoBitmap bmp;
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(qRgb(9, 8, 7));
+    bmp.FGraphic->LoadFromBytes(EncodeBmp(img));
+    const Bytes part = textRecord(u"tytuł") + def.SaveToBytes() + bmp.SaveToBytes() +
+                       record(4, bigPart(160, bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}))) +
+                       kTerminator;
+    const Bytes good = payloadOf({part, part});
+    std::mt19937 rng(7);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes bad = good;
+        const int changes = 1 + int(rng() % 6);
+        for (int c = 0; c < changes; ++c)
+            bad[rng() % bad.size()] = std::uint8_t(rng());
+        if (round % 10 == 0)
+            bad.resize(rng() % bad.size());
+        try {
+            TDemoPayload p;
+            p.LoadBareBytes(bad);
+            for (int i = 0; i < p.PartCount(); ++i)
+                p.LoadPart(i);
+        } catch (const TDemoDataError& e) {
+            ASSERT_STREQ(e.what(), DamagedDataMessage);
+            ++refused;
+        }
+    }
+    // Most changes hit compressed data, which zlib's check sum catches.
+    EXPECT_GT(refused, 2000);
 }
 
 } // namespace

@@ -74,9 +74,9 @@ TEST(SldTool, PackInfoExtractPackGivesTheSameRecords)
     const QJsonObject info = infoJson(first);
     EXPECT_EQ(info["payload_offset"].toInt(), 0);
     EXPECT_EQ(info["payload_size"].toInt(), readFile(first).size());
-    EXPECT_EQ(info["slide_count"].toInt(), 3);
+    EXPECT_EQ(info["slide_count"].toInt(), 4);
     const QJsonArray parts = info["parts"].toArray();
-    ASSERT_EQ(parts.size(), 4);
+    ASSERT_EQ(parts.size(), 5);
     EXPECT_EQ(parts[0].toObject()["offset"].toInt(), 10);
     const QJsonObject title = parts[0].toObject()["records"].toArray()[0].toObject();
     EXPECT_EQ(title["class"].toString(), "TDemoPlainText");
@@ -255,8 +255,10 @@ TEST(SldTool, DamagedFileExitsOneWithThePlayersMessageAndWhere)
     QByteArray bytes = readFile(dir + "/good.sld");
     // The last slide's stream loses its second half; the part table stays.
     const QJsonObject info = infoJson(dir + "/good.sld");
+    const int lastPart = int(info["parts"].toArray().size()) - 1;
     const int lastOffset = info["parts"].toArray().last()["offset"].toInt();
-    for (int i = lastOffset + 20; i < bytes.size() - 20; ++i)
+    const int tableStart = int(bytes.size()) - 4 - 4 * (lastPart + 1);
+    for (int i = lastOffset + 20; i < tableStart - 20; ++i)
         bytes[i] = char(0x55);
     writeFile(dir + "/bad.sld", bytes);
     for (const char* cmd : {"info", "extract"}) {
@@ -266,7 +268,7 @@ TEST(SldTool, DamagedFileExitsOneWithThePlayersMessageAndWhere)
         const ToolRun r = sldtool(args);
         EXPECT_EQ(r.exitCode, 1) << cmd;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8("Niewłaściwy lub uszkodzony plik danych !"))) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("part 3")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString("part %1,").arg(lastPart))) << r.err.toStdString();
     }
     const ToolRun missing = sldtool({"info", dir + "/none.sld"});
     EXPECT_EQ(missing.exitCode, 1);
