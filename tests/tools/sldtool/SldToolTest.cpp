@@ -308,6 +308,35 @@ TEST(SldTool, PlayerCarriesThePayloadAndStillRuns)
 }
 #endif
 
+TEST(SldTool, BundleTakesThePayloadOfAWindowsExecutable)
+{
+    const QString dir = sldtest::scratchDir("sldtool-pe");
+    ASSERT_EQ(sldtool({"pack", kSample, "-o", dir + "/bare.sld"}).exitCode, 0);
+    const QByteArray payload = readFile(dir + "/bare.sld");
+    // A 32-bit Windows executable as stored presentations are: "MZ", its
+    // DOS stub with the payload offset in its last four bytes (252), the PE
+    // header at 256, sections, then the payload.
+    QByteArray pe = QByteArray("MZ") + QByteArray(1022, '\x11');
+    pe.replace(256, 4, QByteArray("PE\0\0", 4));
+    const quint32 at = quint32(pe.size());
+    for (int i = 0; i < 4; ++i)
+        pe[252 + i] = char((at >> (8 * i)) & 0xFF);
+    writeFile(dir + "/old.exe", pe + payload);
+    // Any file whose bytes 252-255 are free stands in for the player here.
+    writeFile(dir + "/player", QByteArray(300, '\0'));
+    const ToolRun r = sldtool({"bundle", dir + "/old.exe", "-o", dir + "/new", "--player", dir + "/player"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray out = readFile(dir + "/new");
+    EXPECT_EQ(out.mid(300), payload);
+    EXPECT_EQ(out.mid(252, 4), QByteArray("\x2c\x01\0\0", 4));  // 300
+    // A damaged source is refused before anything is written.
+    writeFile(dir + "/cut.exe", (pe + payload).left(pe.size() + 40));
+    const ToolRun bad = sldtool({"bundle", dir + "/cut.exe", "-o", dir + "/none", "--player", dir + "/player"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains(QString::fromUtf8("Niewłaściwy lub uszkodzony plik danych !")));
+    EXPECT_FALSE(QFile::exists(dir + "/none"));
+}
+
 TEST(SldTool, PlayerWhoseWordIsInUseIsRefused)
 {
     const QString dir = sldtest::scratchDir("sldtool-unstamped");
