@@ -32,12 +32,14 @@ fi
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0:handle_abort=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
 run_one() {
   local t="$1"
   local work="$build/runs/$t"
-  rm -rf "$work"
+  # The corpus the fuzzer grew stays for the next run; findings are new each time.
+  rm -rf "$work/artifacts"
   mkdir -p "$work/corpus" "$work/artifacts"
   local seeds="$root/fuzz/corpus/$t"
   local dict=()

@@ -4,6 +4,7 @@
 #include "support/FuzzTarget.h"
 
 #include <QGuiApplication>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     }
     g_target = targets.front().FuzzOne;
+    // Qt's warnings about damaged images would flood the log and slow every
+    // run; the findings are crashes and sanitizer reports, not warnings.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     if (targets.front().NeedsGui) {
         // Text layout and font lookup need a GUI application; nothing is shown.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
