@@ -71,9 +71,12 @@ public:
     const QImage lastImage;
 };
 
+// A command's end, to be reported from the event queue. It names the clip
+// (the count of opens) it belongs to.
 class TNotifyEvent : public QEvent {
 public:
-    TNotifyEvent() : QEvent(NotifyEventType()) {}
+    explicit TNotifyEvent(std::uint64_t clip) : QEvent(NotifyEventType()), clip(clip) {}
+    const std::uint64_t clip;
 };
 
 } // namespace sld::media

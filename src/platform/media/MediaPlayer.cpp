@@ -51,7 +51,7 @@ bool TMediaPlayer::TakeNotify()
 
 void TMediaPlayer::PostNotify()
 {
-    QCoreApplication::postEvent(this, new TNotifyEvent);
+    QCoreApplication::postEvent(this, new TNotifyEvent(m_clip));
 }
 
 void TMediaPlayer::StopPlayback()
@@ -115,6 +115,8 @@ void TMediaPlayer::Open()
 {
     const bool notify = TakeNotify();
     Close();
+    // Notices still queued for the clip closed here are not delivered.
+    ++m_clip;
     m_decoder = std::make_unique<TClipDecoder>(m_fileName);
     m_positionUs = 0;
     m_mode = mpStopped;
@@ -233,7 +235,10 @@ void TMediaPlayer::customEvent(QEvent* event)
             emit OnNotify();
         }
     } else if (event->type() == NotifyEventType()) {
-        emit OnNotify();
+        // A notice of a clip that another open has since replaced would be
+        // taken for the end of the new clip.
+        if (static_cast<TNotifyEvent*>(event)->clip == m_clip)
+            emit OnNotify();
     }
 }
 

@@ -8,7 +8,9 @@
 // command reports its end by OnNotify, always delivered from the UI thread's
 // event queue (never from inside the command or from the worker): for Play
 // that is the end of playback, or its break by Close, Step, Back or another
-// Play. Errors are raised as MediaError.
+// Play. A notice still queued when another clip is opened is dropped, as it
+// would otherwise read as the end of the new clip. Errors are raised as
+// MediaError.
 
 #include "platform/media/MediaError.h"
 
@@ -114,6 +116,7 @@ private:
     QImage m_current;                 // the picture shown
     std::int64_t m_positionUs = 0;
     std::uint64_t m_session = 0;      // events of an earlier playback are ignored
+    std::uint64_t m_clip = 0;         // count of opens; notices carry it
     TMPModes m_mode = mpNotReady;
     bool m_notify = false;
     bool m_playNotify = false;        // the running playback reports its end

@@ -66,7 +66,9 @@ void TPlaybackWorker::Run()
     bool soundStarted = false;
     std::int64_t soundEndUs = 0;       // clip time where the written sound ends
     std::int64_t shiftUs = 0;          // repairs jumps in damaged timestamps
-    std::int64_t lastQueuedUs = -1;
+    // The first picture counts from the start position, so a damaged first
+    // timestamp cannot hold playback either.
+    std::int64_t lastQueuedUs = m_setup.startUs;
     std::int64_t lastShownUs = m_setup.startUs;
     QImage undelivered;                // last picture dropped because the UI was busy
     bool more = true;
@@ -122,7 +124,7 @@ void TPlaybackWorker::Run()
             more = decoder.ReadMore(video, audio);
             for (TVideoFrame& frame : video) {
                 std::int64_t pts = frame.ptsUs + shiftUs;
-                if (lastQueuedUs >= 0 && (pts > lastQueuedUs + kMaxGapUs || pts < lastQueuedUs - kMaxGapUs)) {
+                if (pts > lastQueuedUs + kMaxGapUs || pts < lastQueuedUs - kMaxGapUs) {
                     shiftUs = lastQueuedUs + interval - frame.ptsUs;
                     pts = lastQueuedUs + interval;
                 }

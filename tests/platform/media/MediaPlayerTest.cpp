@@ -126,6 +126,11 @@ struct TCodecRow {
     QStringList audio;   // empty: no sound
 };
 
+void PrintTo(const TCodecRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class MediaPlayerCodecs : public MediaPlayerTest, public testing::WithParamInterface<TCodecRow> {};
 
 TEST_P(MediaPlayerCodecs, OpenGivesNaturalRectAndStepBackShowTheirPictures)
@@ -177,6 +182,11 @@ struct TPlayRow {
     QStringList audio;   // empty: no sound
     double keep;         // share of the file kept; below 1 the clip is cut short
 };
+
+void PrintTo(const TPlayRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class MediaPlayerPlayback : public MediaPlayerTest, public testing::WithParamInterface<TPlayRow> {};
 
@@ -273,6 +283,28 @@ TEST_F(MediaPlayerTest, CloseDuringPlayReportsTheBreakAndReleasesTheFile)
     EXPECT_EQ(probe.modes[0], mpNotReady);
 }
 
+TEST_F(MediaPlayerTest, ABreakNoticeStillQueuedIsDroppedWhenTheNextClipOpens)
+{
+    // As a slide change does it: close the playing clip, open the next one
+    // and only then let events run. The old notice must not read as the end
+    // of the new clip.
+    const QString first = Path("first.avi"), second = Path("second.avi");
+    ASSERT_TRUE(MakeClip(first, {"-c:v", "msvideo1"}, {}));
+    ASSERT_TRUE(MakeClip(second, {"-c:v", "mjpeg"}, {}));
+    TMediaPlayer player;
+    TNotifyProbe probe(player);
+    player.SetFileName(first.toStdString());
+    player.Open();
+    player.SetNotify(true);
+    player.Play();
+    player.Close();
+    player.SetFileName(second.toStdString());
+    player.Open();
+    QTest::qWait(200);
+    EXPECT_TRUE(probe.modes.empty());
+    EXPECT_EQ(player.Mode(), mpStopped);
+}
+
 // ---------------------------------------------------------------------------
 // Files that must not open, grouped by where they fail.
 
@@ -285,6 +317,11 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+void PrintTo(const TBadRow& row, std::ostream* os)
+{
+    *os << row.name;
 }
 
 class MediaPlayerUnopenable : public MediaPlayerTest, public testing::WithParamInterface<TBadRow> {};
