@@ -564,6 +564,21 @@ void GdiCanvas::drawDest(const QPainterPath& destPath, bool fill, bool stroke)
         if (brush.style() != Qt::NoBrush)
             brush = QBrush(c);
     }
+    if (Rop2Mode(m_st.rop2) != QPainter::CompositionMode_SourceOver && pen.style() != Qt::NoPen &&
+        brush.style() != Qt::NoBrush) {
+        // A mixing raster operation must touch each pixel once: GDI fills
+        // inside the border and then draws the border.
+        const QPainterPath border = QPainterPathStroker(pen).createStroke(path);
+        const QRegion inner = QRegion(path.toFillPolygon().toPolygon(), path.fillRule()) -
+                              QRegion(border.toFillPolygon().toPolygon(), Qt::WindingFill);
+        m_p.save();
+        m_p.setClipRegion(inner, Qt::IntersectClip);
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(brush);
+        m_p.drawPath(path);
+        m_p.restore();
+        brush = Qt::NoBrush;
+    }
     m_p.setPen(pen);
     m_p.setBrush(brush);
     m_p.drawPath(path);

@@ -351,6 +351,71 @@ std::vector<RenderCase> RenderCases()
         auto expect = [](QImage& img) { ExpectFill(img, QRect(20, 20, 60, 60), QColor(255, 127, 127)); };
         cases.push_back({"emf_alpha_blend", e.finish(), s100, expect, 2, 0});
     }
+    {   // MM_ISOTROPIC: window 100 x 200 on a viewport of 100 x 100 takes the
+        // smaller scale, one half, on both axes.
+        EmfWriter e = Emf100();
+        e.setMapMode(7);
+        e.setWindowExt(100, 200);
+        e.setViewportExt(100, 100);
+        EmfRedPenBrush(e);
+        e.rectangle(0, 0, 100, 100);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(0, 0, 50, 50), Qt::red); };
+        cases.push_back({"emf_isotropic_mapping", e.finish(), s100, expect});
+    }
+    {   // R2_XORPEN: red over white gives cyan.
+        WmfWriter w = Wmf100();
+        WmfRedPenBrush(w);
+        w.words(0x0104, {7});
+        w.rectangle(10, 10, 50, 50);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(10, 10, 40, 40), Qt::cyan); };
+        cases.push_back({"wmf_rop2_xor", w.finish(), s100, expect});
+    }
+    {   // PatBlt with PATCOPY fills with the brush; an excluded rectangle
+        // stays untouched.
+        WmfWriter w = Wmf100();
+        w.createBrush(kBsSolid, kGreen);
+        w.selectObject(0);
+        w.words(0x0415, {60, 60, 40, 40});                   // ExcludeClipRect 40..60
+        w.record(0x061D, Bytes().u32(0x00F00021).i16(80).i16(80).i16(10).i16(10));
+        auto expect = [](QImage& img) {
+            ExpectFill(img, QRect(10, 10, 80, 80), Qt::green);
+            ExpectFill(img, QRect(40, 40, 20, 20), Qt::white);
+        };
+        cases.push_back({"wmf_patblt_exclude_clip", w.finish(), s100, expect});
+    }
+    {   // Pie from 3 o'clock counter-clockwise to 12 o'clock: the top-right
+        // quarter of the circle 10..90.
+        WmfWriter w = Wmf100();
+        w.createPen(kPsNull, 0, 0);
+        w.createBrush(kBsSolid, kBlue);
+        w.selectObject(0);
+        w.selectObject(1);
+        w.pie(10, 10, 90, 90, {90, 50}, {50, 10});
+        auto expect = [](QImage& img) {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::blue);
+            p.drawPie(QRectF(10, 10, 79, 79), 0, 90 * 16);
+        };
+        cases.push_back({"wmf_pie", w.finish(), s100, expect, 0, 0.02});
+    }
+    {   // ExtSelectClipRgn with RGN_COPY and two rectangles in device units.
+        EmfWriter e = Emf100();
+        Bytes rgn;
+        rgn.u32(32).u32(1).u32(2).u32(32)                    // RGNDATAHEADER: size, RDH_RECTANGLES, count, bytes
+            .i32(0).i32(0).i32(100).i32(100)                 // bounds
+            .i32(0).i32(0).i32(20).i32(100)                  // left strip
+            .i32(80).i32(0).i32(100).i32(100);               // right strip
+        e.record(75, Bytes().u32(std::uint32_t(rgn.data.size())).u32(5).raw(rgn.data));
+        EmfRedPenBrush(e);
+        e.rectangle(0, 0, 100, 100);
+        auto expect = [](QImage& img) {
+            ExpectFill(img, QRect(0, 0, 20, 100), Qt::red);
+            ExpectFill(img, QRect(80, 0, 20, 100), Qt::red);
+        };
+        cases.push_back({"emf_clip_region", e.finish(), s100, expect});
+    }
     {   // World transform: scale 2 and move by (10, 10).
         EmfWriter e = Emf100();
         const float m[6] = {2, 0, 0, 2, 10, 10};
