@@ -156,7 +156,7 @@ void TFrmDemo::CreateControls()
         b->setProperty(kTagProperty, tag);
         if (glyph)
             b->setIcon(QIcon(QString::fromLatin1(glyph)));
-        b->setAutoDefault(false);
+        b->setAutoDefault(true); // the focused button answers Enter as well as Space
         return b;
     };
     BtnWstecz = makeButton(158, 75, -1, ":/app/pictures/back.xpm");
@@ -399,7 +399,7 @@ void TFrmDemo::ShowSlide(std::int32_t Index)
     FBusy = false;
 
     if (hasClip) {
-        update();
+        InvalidateWindow();
     } else {
         ShowPlaybackIndicator(false);
         PlayTransition();
@@ -428,6 +428,14 @@ void TFrmDemo::ShowSlide(std::int32_t Index)
     LblProgress->move(76 - LblProgress->width(), 7);
 }
 
+void TFrmDemo::InvalidateWindow()
+{
+    // The window and every control on it repaint later; the paint box then
+    // shows FScreenBitmap.
+    update();
+    PbxAll->update();
+}
+
 void TFrmDemo::PbxAllPaint()
 {
     if (!FScreenBitmap.isNull())
@@ -439,7 +447,7 @@ void TFrmDemo::PlayTransition()
     // FIXME: the animated transition; until it comes the new slide is shown
     // by invalidating the window, whose repaint shows FScreenBitmap.
     FTransitionDone = true;
-    update();
+    InvalidateWindow();
 }
 
 void TFrmDemo::FinishTransition()

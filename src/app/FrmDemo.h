@@ -99,6 +99,7 @@ private:
     void PaintBackground();
     void PaintFrame(const TDemoFrame* Frame);
     void PbxAllPaint();
+    void InvalidateWindow();
     void UpdateButtons();
     void PlayTransition();
     void FinishTransition();

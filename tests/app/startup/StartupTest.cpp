@@ -110,7 +110,13 @@ TEST_F(Startup, NextShowsTheSecondSlide)
 {
     TFrmDemo form(Show(SamplePayload(), "startup-next"));
     ASSERT_TRUE(form.Ready());
+    form.show();
+    QApplication::processEvents();
     form.BtnDalej->click();
+    QApplication::processEvents();
+    // The window shows the new slide once the pending repaint has run.
+    EXPECT_TRUE(sldtest::imagesMatch(form.PbxAll->Backing(), form.ScreenBitmap(), {0, 0},
+                                     "next-shown"));
     EXPECT_EQ(form.SlideIndex(), 1);
     EXPECT_EQ(form.LblProgress->text(), QStringLiteral("Slajd: 2 / 2"));
     EXPECT_TRUE(form.BtnWstecz->isEnabled());
