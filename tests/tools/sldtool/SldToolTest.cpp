@@ -74,9 +74,12 @@ TEST(SldTool, PackInfoExtractPackGivesTheSameRecords)
     const QJsonObject info = infoJson(first);
     EXPECT_EQ(info["payload_offset"].toInt(), 0);
     EXPECT_EQ(info["payload_size"].toInt(), readFile(first).size());
-    EXPECT_EQ(info["slide_count"].toInt(), 4);
+    // The sample grows; its manifest says how many slides it has.
+    const int slides = int(QJsonDocument::fromJson(readFile(kSample)).object()["slides"].toArray().size());
+    ASSERT_GT(slides, 0);
+    EXPECT_EQ(info["slide_count"].toInt(), slides);
     const QJsonArray parts = info["parts"].toArray();
-    ASSERT_EQ(parts.size(), 5);
+    ASSERT_EQ(parts.size(), slides + 1);
     EXPECT_EQ(parts[0].toObject()["offset"].toInt(), 10);
     const QJsonObject title = parts[0].toObject()["records"].toArray()[0].toObject();
     EXPECT_EQ(title["class"].toString(), "TDemoPlainText");
