@@ -447,7 +447,10 @@ QPen GdiCanvas::destPen() const
         return Qt::NoPen;
     const QTransform t = logicalToDest();
     const double scale = QLineF(t.map(QPointF(0, 0)), t.map(QPointF(1, 0))).length();
-    double width = std::min(pen.width * scale, 10000.0);
+    // A pen many times wider than the destination paints no more of it
+    // than a narrower one would, only slower.
+    const double widest = 4 * std::max(m_dev.dest.width(), m_dev.dest.height()) + 64;
+    double width = std::min(pen.width * scale, widest);
     const bool cosmetic = width <= 1.5 || !(pen.style & kPsGeometric) && pen.width <= 1;
     QPen q(ToQColor(resolveColor(pen.color)));
     q.setWidthF(cosmetic ? 1.0 : width);
