@@ -349,15 +349,30 @@ TEST(SldTool, PlayerWhoseWordIsInUseIsRefused)
     EXPECT_TRUE(r.err.contains("252-255 are in use")) << r.err.toStdString();
 }
 
-TEST(SldTool, BundleWithoutPlayerBesideItSaysSo)
+TEST(SldTool, BundleUsesThePlayerBesideIt)
 {
-    const QString dir = sldtest::scratchDir("sldtool-noplayer");
+    const QString dir = sldtest::scratchDir("sldtool-defaultplayer");
     ASSERT_EQ(sldtool({"pack", kSample, "-o", dir + "/bare.sld"}).exitCode, 0);
-    if (QFile::exists(SLD_BINARY_DIR "/bin/sldplay"))
-        GTEST_SKIP() << "sldplay exists beside sldtool";
-    const ToolRun r = sldtool({"bundle", dir + "/bare.sld", "-o", dir + "/x"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("sldplay")) << r.err.toStdString();
+    // A copy of the tool with no player beside it says what is missing.
+    const QString lonely = dir + "/alone/sldtool";
+    ASSERT_TRUE(QDir().mkpath(dir + "/alone"));
+    ASSERT_TRUE(QFile::copy(kTool, lonely));
+    QProcess p;
+    p.start(lonely, {"bundle", dir + "/bare.sld", "-o", dir + "/x"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("alone/sldplay does not exist"));
+    // The built player beside the built tool is taken without --player.
+    const QString player = SLD_BINARY_DIR "/bin/sldplay";
+    if (!QFile::exists(player))
+        GTEST_SKIP() << "no sldplay built";
+    const ToolRun r = sldtool({"bundle", dir + "/bare.sld", "-o", dir + "/show"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray show = readFile(dir + "/show");
+    const QByteArray plain = readFile(player);
+    EXPECT_EQ(show.size(), plain.size() + readFile(dir + "/bare.sld").size());
+    EXPECT_EQ(show.left(252), plain.left(252));
+    EXPECT_EQ(show.mid(plain.size()), readFile(dir + "/bare.sld"));
 }
 
 } // namespace
