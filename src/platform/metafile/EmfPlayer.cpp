@@ -33,7 +33,7 @@ enum : std::uint32_t {
     kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91,
     kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94, kExtCreatePen = 95,
     kAngleArc = 41, kPolyDraw = 56, kPolyDraw16 = 92, kFillRgn = 71, kInvertRgn = 73,
-    kPaintRgn = 74, kSmallTextOut = 108, kAlphaBlend = 114, kTransparentBlt = 116,
+    kPaintRgn = 74, kSmallTextOut = 108, kSetMiterLimit = 58, kAlphaBlend = 114, kTransparentBlt = 116,
 };
 
 constexpr std::size_t kMaxRecords = 1'000'000;
@@ -463,6 +463,12 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
         break;
     }
     case kSmallTextOut: smallText(r); break;
+    case kSetMiterLimit: {
+        const std::uint32_t limit = r.u32("miter limit");
+        if (limit >= 1 && limit <= 1000)
+            st.miterLimit = limit;
+        break;
+    }
     case kExtTextOutA: text(false, r, record); break;
     case kExtTextOutW: text(true, r, record); break;
     case kBitBlt: case kStretchBlt: case kSetDiBitsToDevice: case kStretchDiBits:

@@ -450,12 +450,15 @@ QPen GdiCanvas::destPen() const
     // A pen many times wider than the destination paints no more of it
     // than a narrower one would, only slower.
     const double widest = 4 * std::max(m_dev.dest.width(), m_dev.dest.height()) + 64;
-    double width = std::min(pen.width * scale, widest);
-    const bool cosmetic = width <= 1.5 || !(pen.style & kPsGeometric) && pen.width <= 1;
+    const double width = std::clamp(pen.width * scale, 1.0, widest);
+    // A pen of width 0, or one that maps to about a pixel, is GDI's cosmetic
+    // pen; any other width scales with the mapping.
+    const bool thin = width <= 1.5;
+    const bool geometric = pen.style & kPsGeometric;
     QPen q(ToQColor(resolveColor(pen.color)));
-    q.setWidthF(cosmetic ? 1.0 : width);
+    q.setWidthF(thin ? 1.0 : width);
     q.setCosmetic(false);
-    if (cosmetic) {
+    if (thin) {
         q.setCapStyle(Qt::FlatCap);
         q.setJoinStyle(Qt::MiterJoin);
     } else {
@@ -469,11 +472,14 @@ QPen GdiCanvas::destPen() const
         case kPsJoinMiter: q.setJoinStyle(Qt::MiterJoin); break;
         default: q.setJoinStyle(Qt::RoundJoin); break;
         }
+        q.setMiterLimit(m_st.miterLimit);
     }
-    // Styled lines: a thin pen has GDI's fixed dash lengths in pixels; a
-    // wide pen of the old kind is drawn solid, as GDI does.
+    // Styled lines. A pen of the old kind keeps its style only while it is
+    // at most one logical unit wide, with GDI's dash lengths in pixels;
+    // wider, GDI draws it solid. Extended geometric pens keep their style,
+    // the dashes growing with the width.
     QVector<qreal> dashes;
-    if (cosmetic || (pen.style & kPsGeometric)) {
+    if (geometric || pen.width <= 1) {
         switch (style) {
         case kPsDash: dashes = {18, 6}; break;
         case kPsDot: dashes = {3, 3}; break;
@@ -488,9 +494,9 @@ QPen GdiCanvas::destPen() const
             break;
         default: break;
         }
-        if (!cosmetic && style != kPsUserStyle)
+        if (style != kPsUserStyle)
             for (qreal& d : dashes)
-                d = d / 3;   // geometric dashes scale with the width
+                d = geometric && !thin ? d / 3 : d / q.widthF();
     }
     if (!dashes.isEmpty() && dashes.size() <= 32)
         q.setDashPattern(dashes);

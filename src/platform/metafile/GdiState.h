@@ -106,6 +106,7 @@ struct GdiDcState {
     std::optional<QRegion> clip;    // device pixels of the destination; none = unclipped
     int textCharExtra = 0;
     bool stretchHalftone = false;   // SetStretchBltMode(HALFTONE)
+    double miterLimit = 10;
 };
 
 } // namespace sld

@@ -203,6 +203,22 @@ std::vector<RenderCase> RenderCases()
         e.polyline16({{10, 50}, {90, 50}});
         cases.push_back({"emf_thick_pen", e.finish(), s100, ExpectThickLine, 0, 0.004});
     }
+    {   // A pen one unit wide scales with the picture: 3 pixels at 3 times
+        // the natural size; width 0 stays one pixel.
+        WmfWriter w = Wmf100();
+        w.createPen(kPsSolid, 1, kBlack);
+        w.createPen(kPsSolid, 0, kBlack);
+        w.selectObject(0);
+        w.polyline({{10, 50}, {90, 50}});
+        w.selectObject(1);
+        w.polyline({{10, 80}, {90, 80}});
+        auto expect = [](QImage& img) {
+            QPainter p(&img);
+            p.fillRect(30, 149, 240, 3, Qt::black);
+            p.fillRect(30, 240, 240, 1, Qt::black);
+        };
+        cases.push_back({"wmf_unit_pen_magnified", w.finish(), QSize(300, 300), expect, 0, 0.0002});
+    }
     {   // Dashed one-pixel pen on a transparent background.
         WmfWriter w = Wmf100();
         w.createPen(kPsDash, 1, kBlack);

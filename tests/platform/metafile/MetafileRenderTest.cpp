@@ -128,6 +128,26 @@ TEST(MetafileText, DxArraySpacesTheCharacters)
     EXPECT_GT(sldtest::countColour(img, QRect(70, 10, 10, 40), qRgb(0, 0, 0), 100), 40);
 }
 
+TEST(MetafileText, UpdateCurrentPositionRunsTextOn)
+{
+    // TA_UPDATECP: the second text starts where the first ended, whatever
+    // its own reference point says; drawn at once it is the same picture.
+    auto render = [](std::initializer_list<const char*> parts) {
+        WmfWriter w = Wmf100();
+        w.createFont(-30, 400, false, 0, "Arial");
+        w.selectObject(0);
+        w.setBkMode(1);
+        w.setTextAlign(1 | 24);   // TA_UPDATECP, baseline
+        w.moveTo(5, 60);
+        for (const char* p : parts)
+            w.textOut(90, 10, p);
+        return mftest::Render(w.finish(), QSize(100, 100));
+    };
+    const QImage joined = render({"AB"});
+    EXPECT_FALSE(InkBox(joined).isNull());
+    EXPECT_TRUE(sldtest::imagesMatch(render({"A", "B"}), joined, {160, 0.01}, "metafile-update-cp"));
+}
+
 TEST(MetafileText, ClippedOptionCutsAtItsRectangle)
 {
     EmfWriter e = Emf100();
