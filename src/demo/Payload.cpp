@@ -264,6 +264,14 @@ std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecor
         }
         data.resize(body);
         scratch.Seek(0);
+        // A record's own decoding errors are damaged data too; where they
+        // happened goes with them. (A clip file that cannot be created is
+        // not damage and passes through as it is.)
+        const auto damaged = [&](const std::exception& e) {
+            const char* name = ClassNameOf(header.ClassId);
+            return TDemoDataError(std::string(name ? name : "record") + ": " + e.what(), index,
+                                  std::int64_t(recordStart));
+        };
         try {
             auto record = CreateRecord(scratch, header);
             if (record) {
@@ -272,14 +280,11 @@ std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecor
                     headers->push_back(header);
             }
         } catch (const ReadError& e) {
-            throw TDemoDataError(std::string(ClassNameOf(header.ClassId)) + ": " + e.what(), index,
-                                 std::int64_t(recordStart));
+            throw damaged(e);
         } catch (const PictureError& e) {
-            throw TDemoDataError(std::string(ClassNameOf(header.ClassId)) + ": " + e.what(), index,
-                                 std::int64_t(recordStart));
+            throw damaged(e);
         } catch (const ERecordError& e) {
-            throw TDemoDataError(std::string(ClassNameOf(header.ClassId)) + ": " + e.what(), index,
-                                 std::int64_t(recordStart));
+            throw damaged(e);
         }
     }
     return frame;
