@@ -6,6 +6,7 @@
 #include "app/FrmDemo.h"
 #include "app/PaintBox.h"
 #include "app/Player.h"
+#include "app/WaitForm.h"
 #include "demo/Payload.h"
 #include "present/SlideRenderer.h"
 
@@ -124,6 +125,21 @@ TEST_F(Startup, NextShowsTheSecondSlide)
     // "PIC" is x 724 .. 1004, y 100 .. 400: the red picture is centred in it.
     EXPECT_EQ(sldtest::countColour(form.ScreenBitmap(), QRect(814, 225, 100, 50), 0xffff0000),
               100 * 50);
+}
+
+TEST(WaitForm, CentredNoticeWithTheWaitingText)
+{
+    ShowWaitForm();
+    TWaitForm* w = WaitForm();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(218, 75));
+    EXPECT_EQ(w->pos(), QPoint((1024 - 218) / 2, (768 - 75) / 2));
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(w->LblWait->text(), QStringLiteral("Proszę czekać ..."));
+    EXPECT_EQ(w->LblWait->y(), 28);
+    EXPECT_EQ(w->LblWait->x(), (218 - w->LblWait->width()) / 2);
+    FreeWaitForm();
+    EXPECT_EQ(WaitForm(), nullptr);
 }
 
 // Damage found by the container or while decoding the common part or the
