@@ -25,7 +25,7 @@ struct DibHeader {
     std::size_t tableBytes = 0;   // colour table (and masks) after the header
 };
 
-bool ReadHeader(std::span<const std::uint8_t> info, DibHeader& h)
+bool ReadHeader(std::span<const std::uint8_t> info, DibHeader& h, bool paletteIndexes = false)
 {
     try {
         ByteReader r(info);
@@ -56,7 +56,8 @@ bool ReadHeader(std::span<const std::uint8_t> info, DibHeader& h)
             } else if (entries > 256) {
                 return false;
             }
-            h.tableBytes = 4u * entries;
+            // Palette indexes are 16 bits each; RGBQUADs 32.
+            h.tableBytes = (paletteIndexes && h.bitCount <= 8 ? 2u : 4u) * entries;
             if (h.headerSize == 40 && h.compression == kBiBitfields)
                 h.tableBytes += 12;
         } else {
@@ -78,19 +79,35 @@ bool ReadHeader(std::span<const std::uint8_t> info, DibHeader& h)
 
 } // namespace
 
-std::size_t DibInfoSize(std::span<const std::uint8_t> info)
+std::size_t DibInfoSize(std::span<const std::uint8_t> info, bool paletteIndexes)
 {
     DibHeader h;
-    if (!ReadHeader(info, h))
+    if (!ReadHeader(info, h, paletteIndexes))
         return 0;
     return h.headerSize + h.tableBytes;
 }
 
-QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits)
+QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
+                 const DibPalette* palette)
 {
     DibHeader h;
-    if (!ReadHeader(info, h) || h.headerSize + h.tableBytes > info.size())
+    if (!ReadHeader(info, h, palette != nullptr) || h.headerSize + h.tableBytes > info.size())
         return {};
+    if (palette && h.bitCount <= 8 && h.headerSize >= 40) {
+        // Turn the index table into RGBQUADs from the palette and decode
+        // that; an index past the palette's end is black.
+        std::string rgb(reinterpret_cast<const char*>(info.data()), h.headerSize);
+        ByteReader table(info.subspan(h.headerSize, h.tableBytes));
+        while (!table.atEnd()) {
+            const std::uint16_t index = table.u16("palette index");
+            const std::uint32_t c = index < palette->size() ? (*palette)[index] : 0;
+            rgb.push_back(char((c >> 16) & 0xFF));   // blue
+            rgb.push_back(char((c >> 8) & 0xFF));    // green
+            rgb.push_back(char(c & 0xFF));           // red
+            rgb.push_back(0);
+        }
+        return DecodeDib(std::span(reinterpret_cast<const std::uint8_t*>(rgb.data()), rgb.size()), bits);
+    }
     if (h.compression == kBiJpeg || h.compression == kBiPng) {
         QImage img;
         img.loadFromData(bits.data(), int(std::min<std::size_t>(bits.size(), INT32_MAX)),
@@ -186,12 +203,12 @@ QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one)
     }
 }
 
-QImage DecodePackedDib(std::span<const std::uint8_t> dib)
+QImage DecodePackedDib(std::span<const std::uint8_t> dib, const DibPalette* palette)
 {
-    const std::size_t infoSize = DibInfoSize(dib);
+    const std::size_t infoSize = DibInfoSize(dib, palette != nullptr);
     if (infoSize == 0 || infoSize > dib.size())
         return {};
-    return DecodeDib(dib.first(infoSize), dib.subspan(infoSize));
+    return DecodeDib(dib.first(infoSize), dib.subspan(infoSize), palette);
 }
 
 } // namespace sld

@@ -9,13 +9,21 @@
 
 namespace sld {
 
+#include <vector>
+
+// The colours of the selected palette, for DIBs whose colour table holds
+// 16-bit palette indexes (DIB_PAL_COLORS) rather than RGB values.
+using DibPalette = std::vector<std::uint32_t>;   // COLORREFs
+
 // Bytes of header plus colour table that a BITMAPINFO at the start of info
 // occupies; 0 when the header is not one of the known kinds or too short.
-std::size_t DibInfoSize(std::span<const std::uint8_t> info);
+std::size_t DibInfoSize(std::span<const std::uint8_t> info, bool paletteIndexes = false);
 
 // Decodes a DIB into an image. Returns a null image when the header is not
 // understood or the bits are too short for it; never reads past either span.
-QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits);
+// With a palette, the colour table is read as indexes into it.
+QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
+                 const DibPalette* palette = nullptr);
 
 // As DecodeDib, but a 32-bit DIB keeps its fourth byte as alpha
 // (premultiplied, as AlphaBlend takes it).
@@ -28,6 +36,6 @@ QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const st
 QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one);
 
 // A packed DIB: the BITMAPINFO directly followed by its bits.
-QImage DecodePackedDib(std::span<const std::uint8_t> dib);
+QImage DecodePackedDib(std::span<const std::uint8_t> dib, const DibPalette* palette = nullptr);
 
 } // namespace sld

@@ -317,13 +317,14 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
     case kCreateMonoBrush:
     case kCreateDibPatternBrushPt: {
         const std::uint32_t index = r.u32("brush index");
-        r.u32("colour usage");
+        const std::uint32_t usage = r.u32("colour usage");
         const std::uint32_t offBmi = r.u32("bitmap info offset"), cbBmi = r.u32("bitmap info size");
         const std::uint32_t offBits = r.u32("bits offset"), cbBits = r.u32("bits size");
         GdiBrush brush;
         brush.style = kBsDibPatternPt;
         brush.color = 0x808080;
-        brush.pattern = DecodeDib(Slice(record, offBmi, cbBmi, r), Slice(record, offBits, cbBits, r));
+        brush.pattern = DecodeDib(Slice(record, offBmi, cbBmi, r), Slice(record, offBits, cbBits, r),
+                                  m_c.dibPalette(type == kCreateMonoBrush ? 0 : usage));
         if (type == kCreateMonoBrush)
             brush.monochrome = true;
         if (validIndex(index))
@@ -342,7 +343,8 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
         f.underline = r.u8("underline") != 0;
         f.strikeOut = r.u8("strike-out") != 0;
         f.charSet = r.u8("charset");
-        r.skip(4, "font precision and family");
+        r.skip(3, "font precision and quality");
+        f.pitchAndFamily = r.u8("pitch and family");
         for (int i = 0; i < 32; ++i) {
             const char16_t ch = r.u16("face name");
             if (ch == 0)
@@ -588,7 +590,7 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
 {
     ReadRectL(r);   // bounds
     double dx, dy, dw = 0, dh = 0, sx, sy, sw = 0, sh = 0;
-    std::uint32_t rop = 0x00CC0020, offBmi, cbBmi, offBits, cbBits;
+    std::uint32_t rop = 0x00CC0020, offBmi, cbBmi, offBits, cbBits, usage = 0;
     if (type == kBitBlt || type == kStretchBlt) {
         dx = r.i32("x");
         dy = r.i32("y");
@@ -599,7 +601,7 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
         sy = r.i32("source y");
         r.skip(24, "source transform");
         r.u32("source background");
-        r.u32("colour usage");
+        usage = r.u32("colour usage");
         offBmi = r.u32("bitmap info offset");
         cbBmi = r.u32("bitmap info size");
         offBits = r.u32("bits offset");
@@ -621,7 +623,7 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
         cbBmi = r.u32("bitmap info size");
         offBits = r.u32("bits offset");
         cbBits = r.u32("bits size");
-        r.u32("colour usage");
+        usage = r.u32("colour usage");
         if (type == kStretchDiBits) {
             rop = r.u32("raster operation");
             dw = r.i32("width");
@@ -638,7 +640,8 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
         m_c.blit(dest, QImage(), QRectF(), rop);
         return;
     }
-    const QImage img = DecodeDib(Slice(record, offBmi, cbBmi, r), Slice(record, offBits, cbBits, r));
+    const QImage img = DecodeDib(Slice(record, offBmi, cbBmi, r), Slice(record, offBits, cbBits, r),
+                                 m_c.dibPalette(usage));
     // Source y counts from the bottom of a bottom-up DIB for the DIB
     // records; BitBlt sources are device bitmaps, counted from the top.
     QRectF src(sx, sy, sw, sh);

@@ -96,6 +96,18 @@ std::uint32_t GdiCanvas::resolveColor(std::uint32_t c) const
     return c & 0xFFFFFF;
 }
 
+const std::vector<std::uint32_t>* GdiCanvas::dibPalette(std::uint32_t usage) const
+{
+    // GDI's default palette: the twenty static system colours, as COLORREFs.
+    static const std::vector<std::uint32_t> kDefault = {
+        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
+        0xC0C0C0, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF,
+        0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    if (usage != 1)
+        return nullptr;
+    return m_st.palette ? &m_st.palette->entries : &kDefault;
+}
+
 // ---- DC stack -------------------------------------------------------------
 
 void GdiCanvas::saveDc()

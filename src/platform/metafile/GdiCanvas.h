@@ -128,6 +128,10 @@ public:
     const GdiObject* object(std::uint32_t index) const;
 
     std::uint32_t resolveColor(std::uint32_t colorRef) const;
+    // The colours a DIB with palette indexes (usage DIB_PAL_COLORS, 1)
+    // refers to: the selected palette, or GDI's default one; nullptr for
+    // DIB_RGB_COLORS.
+    const std::vector<std::uint32_t>* dibPalette(std::uint32_t usage) const;
 
 private:
     void addToPathOrDraw(const QPainterPath& logical, bool close, bool fill, bool stroke);

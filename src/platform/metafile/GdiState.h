@@ -59,6 +59,7 @@ struct GdiFont {
     bool underline = false;
     bool strikeOut = false;
     int charSet = 0;
+    int pitchAndFamily = 0;        // low bits pitch, high nibble family (FF_ROMAN...)
     QString face;
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/metafile/GdiCanvas.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
@@ -16,19 +17,29 @@ namespace {
 // cost glyph rendering time.
 constexpr double kMaxFontPixels = 4096;
 
-QString FamilyFor(const QString& face)
+QString FamilyFor(const QString& face, int pitchAndFamily)
 {
-    // The faces Windows pictures name most, to their metric-compatible
-    // stand-ins; any other face goes to fontconfig as it is.
+    // The faces Windows pictures name most go to their metric-compatible
+    // stand-ins; another installed face is taken as it is; a missing one
+    // goes by the font's family class.
     const QString f = face.trimmed();
-    if (f.compare("Times New Roman", Qt::CaseInsensitive) == 0 || f.compare("Times", Qt::CaseInsensitive) == 0)
+    auto is = [&f](const char* name) { return f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("Times New Roman") || is("Times") || is("Tms Rmn"))
         return "Liberation Serif";
-    if (f.compare("Arial", Qt::CaseInsensitive) == 0 || f.compare("Helvetica", Qt::CaseInsensitive) == 0 ||
-        f.compare("MS Sans Serif", Qt::CaseInsensitive) == 0 || f.isEmpty())
+    if (is("Arial") || is("Helvetica") || is("MS Sans Serif") || is("Helv"))
         return "Liberation Sans";
-    if (f.compare("Courier New", Qt::CaseInsensitive) == 0 || f.compare("Courier", Qt::CaseInsensitive) == 0)
+    if (is("Courier New") || is("Courier") || is("Lucida Console"))
         return "Liberation Mono";
-    return f;
+    if (!f.isEmpty() && QFontDatabase::hasFamily(f))
+        return f;
+    switch (pitchAndFamily & 0xF0) {
+    case 0x10: return "Liberation Serif";   // FF_ROMAN
+    case 0x30: return "Liberation Mono";    // FF_MODERN
+    default: break;
+    }
+    if ((pitchAndFamily & 3) == 1)          // FIXED_PITCH
+        return "Liberation Mono";
+    return "Liberation Sans";
 }
 
 } // namespace
@@ -65,7 +76,7 @@ void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<doub
     const double baseAngle = qRadiansToDegrees(std::atan2(xAxis.y(), xAxis.x()));
     const double angle = baseAngle - m_st.font.escapement / 10.0;
 
-    QFont font(FamilyFor(m_st.font.face));
+    QFont font(FamilyFor(m_st.font.face, m_st.font.pitchAndFamily));
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setHintingPreference(QFont::PreferNoHinting);
     // lfHeight < 0 is the character (em) height; > 0 the cell height, em

@@ -74,7 +74,8 @@ GdiFont ReadFont(ByteReader& r)
     f.underline = r.u8("underline") != 0;
     f.strikeOut = r.u8("strike-out") != 0;
     f.charSet = r.u8("charset");
-    r.skip(4, "font precision and family");
+    r.skip(3, "font precision and quality");
+    f.pitchAndFamily = r.u8("pitch and family");
     // The face name is NUL-terminated within at most 32 bytes; a record may
     // end sooner.
     const auto name = r.take(std::min<std::size_t>(32, r.remaining()), "face name");
@@ -324,12 +325,13 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
     }
     case kDibCreatePatternBrush: {
         // The pattern is a DIB whatever the style says ([MS-WMF] 2.3.4.8).
-        r.u16("brush style");
-        r.u16("colour usage");
+        const std::uint16_t style = r.u16("brush style");
+        const std::uint16_t usage = r.u16("colour usage");
         GdiBrush brush;
         brush.style = kBsDibPatternPt;
         brush.color = 0x808080;
-        brush.pattern = DecodePackedDib(Rest(r));
+        // BS_PATTERN takes RGB colours whatever the usage says.
+        brush.pattern = DecodePackedDib(Rest(r), m_c.dibPalette(style == kBsPattern ? 0 : usage));
         m_c.createObjectLowest(brush);
         break;
     }
@@ -414,6 +416,7 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
     // count says and fills with the brush ([MS-WMF] 2.3.1).
     const bool noBitmap = recordWords == std::size_t(fn >> 8) + 3;
     std::uint32_t rop = 0x00CC0020;
+    std::uint16_t usage = 0;
     double sx = 0, sy = 0, sw = 0, sh = 0, dx = 0, dy = 0, dw = 0, dh = 0;
     switch (fn) {
     case kBitBlt:
@@ -446,7 +449,7 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
         break;
     case kStretchDib:
         rop = r.u32("raster operation");
-        r.u16("colour usage");
+        usage = r.u16("colour usage");
         sh = r.i16("source height");
         sw = r.i16("source width");
         sy = r.i16("source y");
@@ -457,7 +460,7 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
         dx = r.i16("x");
         break;
     case kSetDibToDev:
-        r.u16("colour usage");
+        usage = r.u16("colour usage");
         r.u16("scan count");
         r.u16("start scan");
         sy = r.i16("source y");
@@ -482,7 +485,7 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
         // background colour for 1.
         ? DecodeBitmap16(Rest(r), ToQColor(m_c.resolveColor(st.textColor)).rgb(),
                          ToQColor(m_c.resolveColor(st.bkColor)).rgb())
-        : DecodePackedDib(Rest(r));
+        : DecodePackedDib(Rest(r), m_c.dibPalette(usage));
     if (fn == kBitBlt || fn == kStretchBlt) {
         // Device bitmaps count rows from the top.
         m_c.blit(dest, img, QRectF(sx, sy, sw, sh), rop);

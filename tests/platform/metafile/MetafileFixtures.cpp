@@ -332,6 +332,27 @@ std::vector<RenderCase> RenderCases()
         };
         cases.push_back({"wmf_dib_pattern_brush", w.finish(), s100, expect});
     }
+    {   // DIB_PAL_COLORS: an 8-bit DIB whose colour table holds indexes into
+        // the selected palette (red, blue): index 1 then 0, so the left
+        // pixel is blue and the right one red.
+        WmfWriter w = Wmf100();
+        w.record(0x00F7, Bytes().u16(0x300).u16(2).u32(Cref(kRed)).u32(Cref(kBlue)));   // palette, object 0
+        w.words(0x0234, {0});                                 // SelectPalette
+        Bytes dib;
+        dib.u32(40).i32(2).i32(1).u16(1).u16(8).u32(0).u32(0).i32(0).i32(0)
+            .u32(2).u32(0)                                    // two colours used
+            .u16(1).u16(0)                                    // table: palette indexes
+            .u8(0).u8(1).u8(0).u8(0);                         // one row, padded to 4 bytes
+        w.record(0x0F43, Bytes().u32(0x00CC0020).u16(1)       // SRCCOPY, DIB_PAL_COLORS
+                             .i16(1).i16(2).i16(0).i16(0)     // source height, width, y, x
+                             .i16(100).i16(100).i16(0).i16(0) // destination height, width, y, x
+                             .raw(dib.data));
+        auto expect = [](QImage& img) {
+            ExpectFill(img, QRect(0, 0, 50, 100), Qt::blue);
+            ExpectFill(img, QRect(50, 0, 50, 100), Qt::red);
+        };
+        cases.push_back({"wmf_dib_palette_indexes", w.finish(), s100, expect});
+    }
     {   // A region object of two scans (an L shape) filled with a brush.
         WmfWriter w = Wmf100();
         w.createBrush(kBsSolid, kBlue);                 // object 0
