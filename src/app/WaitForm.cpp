@@ -15,7 +15,6 @@ namespace {
 TWaitForm* gWaitForm = nullptr;
 constexpr int kClientWidth = 218;
 constexpr int kClientHeight = 75;
-constexpr int kCharsetEastEurope = 238;
 } // namespace
 
 TWaitForm::TWaitForm()
@@ -64,10 +63,9 @@ void TWaitForm::FormCreate()
 
 void ShowWaitForm()
 {
+    // The label's Central European character set selects nothing in
+    // Unicode text, so there is nothing to set for it here.
     gWaitForm = new TWaitForm();
-    // The label's character set, Central European, selects nothing in
-    // Unicode text; the number is kept for the record only.
-    (void)kCharsetEastEurope;
     gWaitForm->show();
     ProcessMessages();
 }
