@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/PaintBox.h"
+#include "dialogs/MessageForm.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/system/Clock.h"
 #include "present/CommonPart.h"
@@ -175,8 +176,10 @@ void TFrmDemo::CreateControls()
     TimerProjektorBlink = new QTimer(this);
     TimerProjektorBlink->setInterval(350);
 
-    connect(BtnWstecz, &QPushButton::clicked, this, [this] { BtnWsteczDalejClick(BtnWstecz); });
-    connect(BtnDalej, &QPushButton::clicked, this, [this] { BtnWsteczDalejClick(BtnDalej); });
+    connect(BtnWstecz, &QPushButton::clicked, this,
+            [this] { Guarded([this] { BtnWsteczDalejClick(BtnWstecz); }); });
+    connect(BtnDalej, &QPushButton::clicked, this,
+            [this] { Guarded([this] { BtnWsteczDalejClick(BtnDalej); }); });
     connect(BtnKoniec, &QPushButton::clicked, this, [this] { BtnKoniecClick(); });
     connect(BtnMinimize, &QPushButton::clicked, this, [this] { BtnMinimizeClick(); });
     connect(BtnAutoMode, &QToolButton::clicked, this, [this] { BtnAutoModeClick(); });
@@ -506,6 +509,20 @@ void TFrmDemo::StartVideo()
 }
 
 // ------------------------------------------------------------- handlers
+
+void TFrmDemo::Guarded(const std::function<void()>& Handler)
+{
+    // An exception must not unwind through the toolkit's event loop. A part
+    // that fails to decode while paging is reported like a damaged file;
+    // the state stays as the failed slide change left it.
+    // FIXME: recovering a usable state after a damaged slide comes with
+    // navigation.
+    try {
+        Handler();
+    } catch (const std::exception&) {
+        ShowMessageDialog(ToAnsi(LoadWideResString(100)), dkError, {dbOK}, 0);
+    }
+}
 
 void TFrmDemo::BtnWsteczDalejClick(QPushButton* Sender)
 {

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ private:
     void TimerAutoTimer();
     void TimerProjektorBlinkTimer();
 
+    // Runs a handler of the event loop; a decoding error is reported, not thrown on.
+    void Guarded(const std::function<void()>& Handler);
     void CreateControls();
     void PlaceAnchoredControls();
     TComposition Composition();

@@ -176,26 +176,50 @@ INSTANTIATE_TEST_SUITE_P(Payload, Damaged,
                                          Damage{"FirstSlideStream", 1, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Closes every modal dialog as soon as it is up and keeps the texts shown.
+class DialogCloser {
+public:
+    DialogCloser()
+    {
+        QObject::connect(&FPoll, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                for (QLabel* l : modal->findChildren<QLabel*>())
+                    Shown += l->text();
+                for (QPushButton* b : modal->findChildren<QPushButton*>())
+                    b->click();
+            }
+        });
+        FPoll.start(20);
+    }
+    QString Shown;
+
+private:
+    QTimer FPoll;
+};
+
+TEST_F(Startup, DamagedSecondSlideIsReportedWhenPagedTo)
+{
+    std::vector<std::uint8_t> payload = SamplePayload();
+    TDemoPayload parsed;
+    parsed.LoadBareBytes(payload);
+    const std::size_t at = std::size_t(parsed.FPartOffsets[2]) + 2;
+    for (std::size_t i = at; i < at + 8; ++i)
+        payload[i] ^= 0x5A;
+    TFrmDemo form(Show(payload, "startup-damaged-slide2"));
+    ASSERT_TRUE(form.Ready());
+    DialogCloser closer;
+    form.BtnDalej->click(); // must not unwind through the event loop
+    EXPECT_TRUE(closer.Shown.contains(QString::fromUtf8(kMessage100))) << closer.Shown.toStdString();
+}
+
 TEST_F(Startup, PlayerShowsTheErrorAndEndsWithNonZeroStatus)
 {
     std::vector<std::uint8_t> payload = SamplePayload();
     payload[0] = 'X';
     const std::string path = Show(payload, "startup-run-damaged");
-    QString shown;
-    // Close the message dialog as soon as it is up, remembering its text.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            for (QLabel* l : modal->findChildren<QLabel*>())
-                if (!l->text().isEmpty())
-                    shown += l->text();
-            for (QPushButton* b : modal->findChildren<QPushButton*>())
-                b->click();
-        }
-    });
-    poll.start(20);
+    DialogCloser closer;
     EXPECT_NE(RunPlayer(path), 0);
-    EXPECT_TRUE(shown.contains(QString::fromUtf8(kMessage100))) << shown.toStdString();
+    EXPECT_TRUE(closer.Shown.contains(QString::fromUtf8(kMessage100))) << closer.Shown.toStdString();
 }
 
 } // namespace
