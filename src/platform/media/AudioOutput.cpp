@@ -140,6 +140,9 @@ void TAudioOutput::Feed()
         m_written += taken;
         room -= qint64(got);
     }
+    // FIXME: the sound server's own latency behind the sink's buffer is not
+    // counted, so pictures run that much ahead of the sound and the last of
+    // the sound may be cut when playback ends.
     const qint64 buffered = std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
     const qint64 played = std::max<qint64>(0, m_written - buffered);
     if (played > m_played) {
