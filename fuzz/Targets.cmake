@@ -2,8 +2,9 @@
 # build (fuzz/CMakeLists.txt) and the replay test (tests/fuzzreplay), so
 # both run the very same FuzzOne.
 set(SLD_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(sld_fuzz_targets payload record bmp metafile rtf widefmt media)
+set(sld_fuzz_targets payload part record bmp metafile rtf widefmt media)
 set(sld_fuzz_links_payload sld_demo)
+set(sld_fuzz_links_part sld_demo)
 set(sld_fuzz_links_record sld_demo)
 set(sld_fuzz_links_bmp sld_platform_picture)
 set(sld_fuzz_links_metafile sld_platform_metafile)

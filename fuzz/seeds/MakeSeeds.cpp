@@ -1,7 +1,8 @@
 // Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/,
-// with the project's own writers: items saved by their classes, parts and
-// payloads by the payload writer, pictures by the BMP encoder and the test
-// metafile writer. A tiny AVI made by make-seeds.sh is given as argument 2.
+// with the project's own writers: items saved by their classes, parts (also
+// as they decompress) and payloads by the payload writer, pictures by the
+// BMP encoder and the test metafile writer. The tiny AVI that make-seeds.sh
+// makes with ffmpeg comes as the second argument.
 //   sld_fuzz_seeds <corpus dir> [clip.avi]
 // The files are kept small (a few hundred bytes each): the fuzzer grows
 // them itself.
@@ -218,6 +219,9 @@ int main(int argc, char** argv)
     sld::TDemoFrame slide2;
     slide2.Add(std::move(rich));
     slide2.Add(std::move(metafile));
+    Put("part", "common", sld::EncodePart(common));
+    Put("part", "slide1", sld::EncodePart(slide1));
+    Put("part", "slide2", sld::EncodePart(slide2));
     sld::TPayloadWriter writer;
     writer.AddPart(sld::EncodePart(common));
     writer.AddPart(sld::EncodePart(slide1));

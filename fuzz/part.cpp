@@ -1,0 +1,39 @@
+// One decompressed part: the input is compressed here and carried as the
+// only slide of a payload, so LoadPart's cutting of records (class id,
+// size, body) and the records' reading see bytes the fuzzer chose rather
+// than whatever survives inflating a mutated zlib stream.
+
+#include "support/FuzzTarget.h"
+
+#include "demo/DemoError.h"
+#include "demo/Payload.h"
+#include "demo/PayloadWriter.h"
+#include "platform/tempfile/TempFile.h"
+
+#include <span>
+#include <vector>
+
+namespace sld::fuzz::part {
+
+int FuzzOne(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> part(data, size);
+    TPayloadWriter writer;
+    // An empty common part (terminator only), then the input as slide 0.
+    const std::uint8_t terminator[2] = {0, 0};
+    writer.AddPart(std::span<const std::uint8_t>(terminator, 2));
+    writer.AddCompressedPart(CompressPart(part, 1));
+    TDemoPayload payload;
+    payload.LoadBareBytes(writer.Build());
+    try {
+        const auto frame = payload.LoadPart(1);
+    } catch (const TDemoDataError&) {
+    } catch (const EFCreateError&) {
+        // Two clip records in one part: see the payload target.
+    }
+    return 0;
+}
+
+} // namespace sld::fuzz::part
+
+SLD_FUZZ_REGISTER(part, false)
