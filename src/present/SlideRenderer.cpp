@@ -24,7 +24,7 @@ const QImage& TSlideRenderer::Render(int Index)
     PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr,
                     FBitsPerPixel);
     const std::unique_ptr<TDemoFrame> slide = FPayload.LoadPart(Index + 1);
-    TComposition c{FWorkBitmap, FFrameDefs, FPixelsPerInch, FWorkFont, {}, &FEdtRTF};
+    TComposition c{FWorkBitmap, FFrameDefs, FPixelsPerInch, FWorkFont, FOpenClip, &FEdtRTF};
     PaintFrame(c, *FCommonFrame);
     PaintFrame(c, *slide);
     return FWorkBitmap;

@@ -2,7 +2,8 @@
 // A presentation's slides composed off-screen by the player's own steps:
 // the common part decoded and sorted once, then for each slide the bitmaps
 // made sure of, the background, the common items and the slide's items.
-// Clip items draw nothing, as in the player.
+// Clip items draw nothing, as in the player; a hook set with SetOpenClip is
+// called for each of them with its item rectangle, as the player's OpenClip.
 
 #include "demo/Payload.h"
 #include "present/Composition.h"
@@ -32,6 +33,10 @@ public:
     // index outside the presentation.
     const QImage& Render(int Index);
 
+    // Called for every clip item while its slide is composed (its clip file
+    // exists then); empty: clips are passed over.
+    void SetOpenClip(TOpenClipHook Hook) { FOpenClip = std::move(Hook); }
+
 private:
     const TDemoPayload& FPayload;
     QSize FSize;
@@ -45,6 +50,7 @@ private:
     QImage FScreenBitmap;
     TCanvasFont FWorkFont;
     TRichTextEngine FEdtRTF;
+    TOpenClipHook FOpenClip;
 };
 
 } // namespace sld
