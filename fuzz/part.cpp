@@ -1,7 +1,9 @@
 // One decompressed part: the input is compressed here and carried as the
 // only slide of a payload, so LoadPart's cutting of records (class id,
 // size, body) and the records' reading see bytes the fuzzer chose rather
-// than whatever survives inflating a mutated zlib stream.
+// than whatever survives inflating a mutated zlib stream. A part that loads
+// is saved, and loading it a second time must give a frame that saves to
+// the same bytes.
 
 #include "support/FuzzTarget.h"
 
@@ -11,6 +13,7 @@
 #include "platform/tempfile/TempFile.h"
 
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace sld::fuzz::part {
@@ -26,7 +29,12 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
     TDemoPayload payload;
     payload.LoadBareBytes(writer.Build());
     try {
-        const auto frame = payload.LoadPart(1);
+        auto frame = payload.LoadPart(1);
+        const std::vector<std::uint8_t> saved = EncodePart(*frame);
+        // The first frame's clip file goes before the second writes its own.
+        frame.reset();
+        if (EncodePart(*payload.LoadPart(1)) != saved)
+            throw std::logic_error("a part loaded twice saves to different bytes");
     } catch (const TDemoDataError&) {
     } catch (const EFCreateError&) {
         // Two clip records in one part: see the payload target.

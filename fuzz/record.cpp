@@ -1,6 +1,8 @@
 // One record body per class through its reading constructor: the first byte
 // chooses the class (ids 1 to 6), the rest is the body. A record that reads
-// is saved again, which walks the writers over whatever the reader kept.
+// is saved again, which walks the writers over whatever the reader kept,
+// and what was saved must read back to the very same bytes: reading and
+// writing agree on every part a class takes or keeps.
 
 #include "support/FuzzTarget.h"
 
@@ -11,6 +13,7 @@
 #include "platform/picture/Graphic.h"
 #include "platform/tempfile/TempFile.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace sld::fuzz::record {
@@ -25,8 +28,18 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
     TMemoryStream stream(std::vector<std::uint8_t>(data + 1, data + size));
     try {
         auto record = CreateRecord(stream, header);
-        if (record)
-            record->SaveToBytes();
+        if (!record)
+            return 0;
+        const std::vector<std::uint8_t> saved = record->SaveToBytes();
+        // A clip record deletes its file when it goes; the second reading
+        // writes it anew.
+        record.reset();
+        TRecordHeader again;
+        again.ClassId = header.ClassId;
+        again.Size = std::int32_t(saved.size());
+        TMemoryStream savedBody(std::vector<std::uint8_t>(saved.begin() + RecordHeaderSize, saved.end()));
+        if (CreateRecord(savedBody, again)->SaveToBytes() != saved)
+            throw std::logic_error("a saved record does not read back to the same bytes");
     } catch (const ReadError&) {
     } catch (const PictureError&) {
     } catch (const ERecordError&) {

@@ -1,5 +1,7 @@
 // The wide formatter: the input is a UTF-16LE format string, formatted
-// against one fixed argument list that holds every argument kind.
+// against one fixed argument list that holds every argument kind. What
+// WideFormatBuf writes into a short buffer must be the start of what
+// WideFmtStr returns.
 //
 // Format strings come from our own string table, never from outside, so
 // the target caps what a single input may ask for: a width or precision of
@@ -11,6 +13,7 @@
 #include "text/WideFormat.h"
 
 #include <array>
+#include <stdexcept>
 #include <string>
 
 namespace sld::fuzz::widefmt {
@@ -62,12 +65,18 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
         TVarRec(std::int64_t(-9007199254740993LL)),
         TVarRec(-1e300L),
     };
+    std::u16string whole;
     try {
-        WideFmtStr(format, args);
-        char16_t buffer[16];
-        WideFormatBuf(buffer, 16, format.data(), std::uint32_t(format.size()), args);
+        whole = WideFmtStr(format, args);
     } catch (const EConvertError&) {
+        return 0;
     }
+    // The cut form stops writing at the buffer's end, so it meets no
+    // specifier the whole form did not meet.
+    char16_t buffer[16];
+    const std::uint32_t n = WideFormatBuf(buffer, 16, format.data(), std::uint32_t(format.size()), args);
+    if (std::u16string(buffer, n) != whole.substr(0, 16))
+        throw std::logic_error("WideFormatBuf's text is not the start of WideFmtStr's");
     return 0;
 }
 
