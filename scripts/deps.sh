@@ -8,6 +8,7 @@ sld_packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   fonts-liberation2 xvfb xauth xdotool x11-apps imagemagick
   libfontconfig-dev
+  poppler-utils
 )
 sld_install_deps() {
   local missing=()

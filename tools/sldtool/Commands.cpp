@@ -6,7 +6,8 @@ const std::vector<TCommand>& Commands()
 {
     static const std::vector<TCommand> commands = {PackCommand(), InfoCommand(), ExtractCommand(),
                                                    BundleCommand(),
-                                                   RenderCommand()};
+                                                   RenderCommand(), CheckCommand(), HandoutCommand(),
+                                                   SheetCommand()};
     return commands;
 }
 

@@ -10,5 +10,8 @@ TCommand InfoCommand();
 TCommand ExtractCommand();
 TCommand BundleCommand();
 TCommand RenderCommand();
+TCommand CheckCommand();
+TCommand HandoutCommand();
+TCommand SheetCommand();
 
 } // namespace sldtool

@@ -8,7 +8,8 @@ namespace {
 
 void printCommandList(QTextStream& s)
 {
-    s << "usage: sldtool COMMAND [ARGS]   (sldtool COMMAND --help for one command)\n\ncommands:\n";
+    s << "usage: sldtool COMMAND [ARGS]   (sldtool COMMAND --help for one command)\n"
+         "       sldtool --version\n\ncommands:\n";
     for (const TCommand& c : Commands())
         s << "  " << QString(c.name).leftJustified(9) << c.summary << "\n";
 }
@@ -20,6 +21,10 @@ int RunTool(const QStringList& args, TToolIo& io)
     if (args.isEmpty()) {
         printCommandList(io.err);
         return ExitUsage;
+    }
+    if (args[0] == "--version") {
+        io.out << "sldtool " << SLD_VERSION << "\n";
+        return ExitOk;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printCommandList(io.out);

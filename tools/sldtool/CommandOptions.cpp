@@ -1,0 +1,36 @@
+#include "CommandOptions.h"
+
+#include "Command.h"
+
+#include "text/WideFormat.h"
+
+#include <QStringList>
+
+namespace sldtool {
+
+int ParseNumberOption(const QString& text, int lo, int hi, const char* option)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < lo || v > hi)
+        throw UsageError(std::string(option) + " wants a number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi));
+    return v;
+}
+
+QSize ParseSizeOption(const QString& text, const char* option)
+{
+    const QStringList wh = text.split('x');
+    if (wh.size() != 2)
+        throw UsageError(std::string(option) + " wants WxH");
+    return QSize(ParseNumberOption(wh[0], 1, kMaxSurfaceSide, option),
+                 ParseNumberOption(wh[1], 1, kMaxSurfaceSide, option));
+}
+
+QString ProgressText(int k, int n)
+{
+    const TVarRec args[] = {std::int32_t(k), std::int32_t(n)};
+    return QString::fromStdU16String(WideFmtLoadStr(11, args));
+}
+
+} // namespace sldtool
