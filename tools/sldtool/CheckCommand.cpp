@@ -27,15 +27,16 @@ QString clipLength(std::int64_t us)
 QString stayLine(const TSlideTiming& t, const TSlideStay& s, int slide, int count)
 {
     const QString when = seconds(std::int64_t(s.ticks) * kAutoTickUs);
+    const QString next = slide == count ? "goes back to slide 1" : "moves on";
     switch (s.fate) {
     case TSlideFate::OneTick:
         return when + (slide == count ? "  (no clip; the next tick goes back to slide 1)" : "  (no clip)");
     case TSlideFate::ClipHolds:
-        return when + "  (clip " + clipLength(t.clipUs) + ", plays at once and holds the slide; the first tick "
-                                                          "after its end moves on)";
+        return when + "  (clip " + clipLength(t.clipUs) + ", plays at once and holds the slide; the first tick " +
+               "after its end " + next + ")";
     case TSlideFate::WaitThenHolds:
-        return when + "  (clip " + clipLength(t.clipUs) + ", waits for Next: the first tick starts it, the first "
-                                                          "tick after its end moves on)";
+        return when + "  (clip " + clipLength(t.clipUs) + ", waits for Next: the first tick starts it, the first " +
+               "tick after its end " + next + ")";
     case TSlideFate::SkippedClip:
         return when + "  (clip waits for Next, but on the last slide the tick goes back to slide 1: it is "
                       "never played in Auto mode)";

@@ -6,6 +6,7 @@
 #include "FileIo.h"
 #include "Manifest.h"
 #include "Presentation.h"
+#include "Progress.h"
 
 #include "demo/DemoAVI.h"
 #include "demo/DemoFrameDef.h"
@@ -110,10 +111,14 @@ int runExtract(const QStringList& argv, TToolIo& io)
         throw InputError("cannot make " + dir.path().toStdString());
 
     QJsonObject manifest;
+    TProgress progress("extracting", payload.PartCount());
     manifest["common"] = partJson(*payload.LoadPart(0), dir, "common");
+    progress.Step("common part");
     QJsonArray slides;
-    for (int i = 1; i < payload.PartCount(); ++i)
+    for (int i = 1; i < payload.PartCount(); ++i) {
         slides.append(QJsonObject{{"items", partJson(*payload.LoadPart(i), dir, QString("slide%1").arg(i, 3, 10, QChar('0')))}});
+        progress.Step(QString("slide %1").arg(i));
+    }
     manifest["slides"] = slides;
     WriteWholeFile(dir.filePath("manifest.json"), QJsonDocument(manifest).toJson(QJsonDocument::Indented));
     (void)io;

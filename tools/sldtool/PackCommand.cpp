@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "FileIo.h"
 #include "Manifest.h"
+#include "Progress.h"
 
 #include "demo/PayloadWriter.h"
 
@@ -31,9 +32,15 @@ int runPack(const QStringList& argv, TToolIo& io)
     const TPresentation pres = ReadManifest(doc.object(), QFileInfo(manifestPath).absolutePath());
 
     sld::TPayloadWriter writer;
-    writer.AddPart(sld::EncodePart(*pres.common));
-    for (const auto& slide : pres.slides)
-        writer.AddPart(sld::EncodePart(*slide));
+    {
+        TProgress progress("packing", int(pres.slides.size()) + 1);
+        writer.AddPart(sld::EncodePart(*pres.common));
+        progress.Step("common part");
+        for (const auto& slide : pres.slides) {
+            writer.AddPart(sld::EncodePart(*slide));
+            progress.Step(QString("slide %1").arg(writer.PartCount() - 1));
+        }
+    }
     const std::vector<std::uint8_t> payload = writer.Build();
 
     if (!args.Has("--player")) {

@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "Commands.h"
 #include "Presentation.h"
+#include "Progress.h"
 
 #include "platform/media/ClipProbe.h"
 #include "present/ClipPlacement.h"
@@ -133,10 +134,14 @@ int Run(const QStringList& args, TToolIo& io)
         const QString dir = a.Value("--all");
         if (!QDir().mkpath(dir))
             throw InputError("cannot make " + dir.toStdString());
+        TProgress progress("rendering", renderer.SlideCount());
         for (int i = 0; i < renderer.SlideCount(); ++i) {
             const QString path = dir + QString::asprintf("/slide-%03d.png", i + 1);
             Save(render(i), path);
+            progress.Clear();
             io.out << path << "\n";
+            io.out.flush();
+            progress.Step(QString("slide %1").arg(i + 1));
         }
         return ExitOk;
     }

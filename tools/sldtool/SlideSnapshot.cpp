@@ -1,66 +1,41 @@
 #include "SlideSnapshot.h"
 
 #include "platform/media/ClipProbe.h"
-#include "platform/media/MediaError.h"
-#include "present/CommonPart.h"
-#include "present/PictureLayout.h"
-#include "present/SlideBitmaps.h"
 
 #include <QPainter>
-
-#include <optional>
-#include <stdexcept>
 
 namespace sldtool {
 
 using namespace sld;
 
-namespace {
-constexpr int kBitsPerPixel = 32;
-}
-
 TSlideSnapshots::TSlideSnapshots(const TDemoPayload& payload, QSize size, int pixelsPerInch)
-    : m_payload(payload), m_size(size), m_dpi(pixelsPerInch)
+    : m_renderer(payload, size, pixelsPerInch, 32)
 {
-    m_common = m_payload.LoadPart(0);
-    SortCommonPart(*m_common, m_frameDefs, m_background, [this](const std::string& t) { m_title = t; });
+    m_renderer.SetOpenClip([this](TDemoAVI& item, const TPixelRect& r) {
+        // The clip file exists only while its slide is being composed.
+        TShot shot;
+        try {
+            const TClipProbe probe = ProbeClip(item.FFileName);
+            shot.picture = probe.FirstFrame;
+            shot.panel = PlaceClipPanel(r, item.FFlags, 0, 0, probe.NaturalSize.width(), probe.NaturalSize.height());
+        } catch (const std::exception&) {
+            // The player swallows whatever opening the clip raises.
+            shot.panel = PlaceClipPanel(r, item.FFlags, 0, 0, 0, 0);
+        }
+        m_shot = std::move(shot);
+    });
 }
 
 QImage TSlideSnapshots::Render(int index)
 {
-    if (index < 0 || index >= SlideCount())
-        throw std::out_of_range("slide " + std::to_string(index + 1) + " is not in the presentation");
-    EnsureBitmaps(m_screen, m_work, m_size, ScreenPixelFormat(kBitsPerPixel));
-    PaintBackground(m_work, m_background ? m_background->FGraphic.get() : nullptr, kBitsPerPixel);
-    const std::unique_ptr<TDemoFrame> slide = m_payload.LoadPart(index + 1);
-    // The panel's picture and place; the clip file exists while the slide's
-    // items do, so it is read inside the hook.
-    struct TPanel {
-        QImage picture;
-        QPoint topLeft;
-    };
-    std::optional<TPanel> panel;
-    const TOpenClipHook openClip = [&](TDemoAVI& item, const TPixelRect& r) {
-        panel = TPanel{};
-        try {
-            const TClipProbe probe = ProbeClip(item.FFileName);
-            const int w = probe.NaturalSize.width();
-            const int h = probe.NaturalSize.height();
-            const TPixelPoint p = AnchorPoint(r, item.FFlags, w, h);
-            panel = TPanel{probe.FirstFrame, QPoint(p.X - w / 2, p.Y - h / 2)};
-        } catch (const MediaError&) {
-            // The player's panel then has no size: nothing shows.
-        }
-    };
-    TComposition c{m_work, m_frameDefs, m_dpi, m_font, openClip, &m_rtf};
-    PaintFrame(c, *m_common);
-    PaintFrame(c, *slide);
-    QImage shown = m_work.copy();
-    if (panel && !panel->picture.isNull()) {
-        QPainter painter(&shown);
-        painter.drawImage(panel->topLeft, panel->picture);
+    m_shot.reset();
+    QImage out = m_renderer.Render(index);
+    if (m_shot) {
+        QPainter p(&out);
+        PaintClipPanel(p, m_shot->panel, m_shot->picture);
     }
-    return shown;
+    m_shot.reset();
+    return out;
 }
 
 } // namespace sldtool
