@@ -83,7 +83,7 @@ int runCheck(const QStringList& argv, TToolIo& io)
     try {
         OpenPresentation(payload, path);
     } catch (const sld::TDemoDataError& e) {
-        io.out << path << ": 1 problem\n  "
+        io.out << path << ": its container is damaged, no part can be read\n1 problem\n  "
                << QString::fromStdString(DescribeProblem({-1, -1, "", e.Offset(), e.Detail()})) << "\n";
         return ExitBadInput;
     }

@@ -84,6 +84,7 @@ public:
         int index = 0;
         for (;; ++index) {
             const std::size_t at = reader.position();
+            m_className.clear();
             if (reader.remaining() < 2) {
                 streamEnded(inflated, payload, pc, index, at, "a record's class id (no terminator)");
                 return;
@@ -198,7 +199,12 @@ private:
             timing.clipUs = 0;
             if (clip->FFileName.empty())
                 throw std::runtime_error("the clip item holds no clip");
-            const TClipProbe probe = ProbeClip(clip->FFileName);
+            TClipProbe probe;
+            try {
+                probe = ProbeClip(clip->FFileName);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("the clip cannot be played: ") + e.what());
+            }
             timing.playable = true;
             timing.clipUs = probe.DurationUs;
         }

@@ -1,0 +1,232 @@
+// sldtool check as a user runs it: a good show passes with its Auto-mode
+// timeline; each kind of damage is found, placed and makes the exit status 1.
+#include "demo/DemoAVI.h"
+#include "demo/DemoText.h"
+#include "demo/Payload.h"
+#include "demo/PayloadWriter.h"
+
+#include "ImageCompare.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTool = SLD_BINARY_DIR "/bin/sldtool";
+const QString kSample = SLD_BINARY_DIR "/samples/sample.sld";
+const std::string kClip = SLD_SOURCE_DIR "/samples/sample/clip.avi";  // 2.0 s, 64 x 48
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+};
+
+ToolRun check(const QString& file)
+{
+    QProcess p;
+    p.start(kTool, {"check", file});
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+Bytes samplePart(int index)
+{
+    sld::TDemoPayload p;
+    p.LoadAnyFile(kSample.toStdString());
+    return p.DecompressPart(index);
+}
+
+// A part's records without its terminator, so parts can be strung together.
+Bytes recordsOf(const sld::TDemoFrame& frame)
+{
+    Bytes b = sld::EncodePart(frame);
+    b.resize(b.size() - 2);
+    return b;
+}
+
+Bytes clipRecord(std::uint32_t flags)
+{
+    sld::TDemoFrame f;
+    auto clip = std::make_unique<sld::TDemoAVI>();
+    clip->FFlags = flags;
+    clip->FFileName = kClip;  // saving copies this file into big part 160
+    f.Add(std::move(clip));
+    return recordsOf(f);
+}
+
+Bytes textRecord(const std::u16string& text)
+{
+    sld::TDemoFrame f;
+    auto t = std::make_unique<sld::TDemoPlainText>();
+    t->FText = text;
+    f.Add(std::move(t));
+    return recordsOf(f);
+}
+
+// A picture or clip record whose big part 160 holds data as it stands.
+Bytes rawBigPartRecord(std::uint16_t classId, const std::string& data)
+{
+    Bytes body;
+    body.insert(body.end(), {0xA0});                                   // big part, kind 160
+    const std::uint32_t n = std::uint32_t(data.size());
+    body.insert(body.end(), {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)});
+    body.insert(body.end(), data.begin(), data.end());                 // the file image
+    body.push_back(0);                                                 // end marker
+    const std::uint32_t size = std::uint32_t(body.size() + 6);
+    Bytes r = {std::uint8_t(classId), std::uint8_t(classId >> 8),      // class id
+               std::uint8_t(size), std::uint8_t(size >> 8), std::uint8_t(size >> 16), std::uint8_t(size >> 24)};
+    r.insert(r.end(), body.begin(), body.end());
+    return r;
+}
+
+Bytes part(std::initializer_list<Bytes> records)
+{
+    Bytes b;
+    for (const Bytes& r : records)
+        b.insert(b.end(), r.begin(), r.end());
+    b.insert(b.end(), {0, 0});  // terminator
+    return b;
+}
+
+QString writeShow(const QString& name, const sld::TPayloadWriter& w)
+{
+    const QString path = sldtest::scratchDir("check-" + name) + "/show.sld";
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    const Bytes payload = w.Build();
+    f.write(reinterpret_cast<const char*>(payload.data()), qint64(payload.size()));
+    return path;
+}
+
+TEST(Check, GoodShowHasNoProblemsAndItsTimeline)
+{
+    sld::TPayloadWriter w;
+    w.AddPart(samplePart(0));                    // the sample's common part
+    w.AddPart(samplePart(1));                    // slide 1: text and a picture
+    w.AddPart(part({clipRecord(0x80)}));         // slide 2: 2 s clip, plays at once
+    w.AddPart(part({clipRecord(0)}));            // slide 3: 2 s clip, waits for Next
+    w.AddPart(part({textRecord(u"koniec")}));    // slide 4: text only
+    const ToolRun r = check(writeShow("good", w));
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nno problems\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("slide   1  at       0 s: 10 s  (no clip)")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("slide   2  at      10 s: 10 s  (clip 2.0 s, plays at once")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("slide   3  at      20 s: 20 s  (clip 2.0 s, waits for Next")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("slide   4  at      40 s: 10 s  (no clip; the next tick goes back to slide 1)"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("one full loop: 50 s (50 s)")) << r.out.toStdString();
+}
+
+TEST(Check, TheBuiltSampleIsClean)
+{
+    const ToolRun r = check(kSample);
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nno problems\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("one full loop: ")) << r.out.toStdString();
+}
+
+struct DamageCase {
+    const char* name;
+    // Builds the show's payload from the sample's parts.
+    std::function<Bytes()> build;
+    const char* problem;  // the problem's line, or its start
+    int problems;         // how many are listed
+    const char* detail = "";  // further text of that line
+};
+
+Bytes showWithPart1(const Bytes& stream1)
+{
+    sld::TPayloadWriter w;
+    w.AddPart(samplePart(0));
+    w.AddCompressedPart(stream1);
+    w.AddPart(samplePart(2));
+    return w.Build();
+}
+
+class CheckDamage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(CheckDamage, IsFoundAndPlaced)
+{
+    const DamageCase& c = GetParam();
+    const QString path = sldtest::scratchDir(QString("check-damage-") + c.name) + "/show.sld";
+    const Bytes payload = c.build();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(payload.data()), qint64(payload.size()));
+    f.close();
+    const ToolRun r = check(path);
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QString("\n%1 problem").arg(c.problems))) << r.out.toStdString();
+    const qsizetype at = r.out.indexOf(QString("\n  ") + c.problem);
+    ASSERT_GE(at, 0) << r.out.toStdString();
+    const QString line = r.out.mid(at + 1, r.out.indexOf('\n', at + 1) - at - 1);
+    EXPECT_TRUE(line.contains(c.detail)) << line.toStdString();
+}
+
+const Bytes kText = textRecord(u"abc");  // 38 bytes: the bad record after it starts at 38
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, CheckDamage,
+    testing::Values(
+        // Flipped bytes right after the zlib header break the first block's
+        // code tables: nothing of the part comes out.
+        DamageCase{"FlippedZlibBytes",
+                   [] {
+                       Bytes z = sld::CompressPart(samplePart(1));
+                       for (std::size_t i = 2; i < 10; ++i)
+                           z[i] ^= 0xFF;
+                       return showWithPart1(z);
+                   },
+                   "part 1 (slide 1), record 0 at decompressed offset ", 1, ": compressed data damaged ("},
+        DamageCase{"TruncatedPart",
+                   [] {
+                       Bytes z = sld::CompressPart(samplePart(1));
+                       z.resize(z.size() / 2);
+                       return showWithPart1(z);
+                   },
+                   "part 1 (slide 1), record 1 (TDemoBitmap) at decompressed offset", 1,
+                   ": compressed data ends before the part's end"},
+        // A bitmap whose file image is no BMP, after a good text record;
+        // the check goes on to the record after it.
+        DamageCase{"BadPicture",
+                   [] {
+                       return showWithPart1(sld::CompressPart(
+                           part({kText, rawBigPartRecord(1, "BM this is no bitmap"), kText})));
+                   },
+                   "part 1 (slide 1), record 1 (TDemoBitmap) at decompressed offset 38: ", 1},
+        DamageCase{"BadClip",
+                   [] {
+                       return showWithPart1(sld::CompressPart(
+                           part({kText, rawBigPartRecord(4, std::string("RIFF\x20\0\0\0AVI LIST", 16) +
+                                                                std::string(200, '\x55'))})));
+                   },
+                   "part 1 (slide 1), record 1 (TDemoAVI) at decompressed offset 38: ", 1, "the clip cannot be played: "},
+        // Two bad pictures in one part: both are listed.
+        DamageCase{"TwoBadPictures",
+                   [] {
+                       return showWithPart1(sld::CompressPart(part(
+                           {rawBigPartRecord(1, "BMx"), kText, rawBigPartRecord(2, "no metafile")})));
+                   },
+                   "part 1 (slide 1), record 2 (TDemoMetafile) at decompressed offset", 2},
+        DamageCase{"RecordSizeBelowSix",
+                   [] {
+                       return showWithPart1(sld::CompressPart(part({kText, Bytes{3, 0, 5, 0, 0, 0}})));
+                   },
+                   "part 1 (slide 1), record 1 (TDemoPlainText) at decompressed offset 38: record size 5 is below 6",
+                   1},
+        // A part count that the file cannot hold (in its last 4 bytes).
+        DamageCase{"PartTableTooLarge",
+                   [] {
+                       Bytes b = showWithPart1(sld::CompressPart(samplePart(1)));
+                       for (std::size_t i = b.size() - 4; i < b.size() - 1; ++i)
+                           b[i] = 0xFF;
+                       b.back() = 0x7F;
+                       return b;
+                   },
+                   "container at file offset ", 1, "part table of 2147483647 entries does not fit"}),
+    [](const testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
+
+} // namespace
