@@ -58,6 +58,9 @@ int runHandout(const QStringList& argv, TToolIo& io)
         QPainter painter;
         if (!painter.begin(&pdf))
             throw InputError("cannot write " + out.toStdString());
+        // Slides go in as they were composed (deflated, not JPEG): fine
+        // tiles and text edges would otherwise blur.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QFont font("Arial");
         font.setPointSizeF(perPage >= 6 ? 9 : 11);
