@@ -9,6 +9,7 @@ sld_packages=(
   fonts-liberation2 xvfb xauth xdotool x11-apps imagemagick
   libfontconfig-dev
   poppler-utils
+  elfutils
   libx11-dev
 )
 sld_install_deps() {
