@@ -3,6 +3,8 @@
 #include "present/CommonPart.h"
 #include "present/SlideBitmaps.h"
 
+#include "Stats.h"
+
 #include <QPainter>
 
 namespace sld::bench {
@@ -23,10 +25,17 @@ void TBenchShow::FreeSlide()
 
 void TBenchShow::ShowSlide(int Index)
 {
+    auto t = SteadyClock::now();
+    const auto lap = [&t](double& step) {
+        step += MsSince(t);
+        t = SteadyClock::now();
+    };
     EnsureBitmaps(FScreenBitmap, FWorkBitmap, FSize, ScreenPixelFormat(FBitsPerPixel));
     PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr, FBitsPerPixel);
+    lap(Steps.Background);
     FreeSlide();
     FSlideFrame = FPayload.LoadPart(Index + 1);
+    lap(Steps.LoadPart);
     TComposition c{FWorkBitmap, FFrameDefs, FPixelsPerInch, FWorkFont,
                    [this](TDemoAVI& item, const TPixelRect&) {
                        FClip = std::make_unique<media::TClipDecoder>(item.FFileName);
@@ -34,10 +43,15 @@ void TBenchShow::ShowSlide(int Index)
                    },
                    &FEdtRTF};
     PaintFrame(c, *FCommonFrame);
+    lap(Steps.PaintCommon);
     PaintFrame(c, *FSlideFrame);
-    QPainter p(&FScreenBitmap);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, FWorkBitmap);
+    lap(Steps.PaintSlide);
+    {
+        QPainter p(&FScreenBitmap);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, FWorkBitmap);
+    }
+    lap(Steps.Copy);
 }
 
 void TBenchShow::PaintSlideOnly(QImage& WorkBitmap)

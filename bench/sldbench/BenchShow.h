@@ -18,6 +18,16 @@
 
 namespace sld::bench {
 
+// Where a slide change's time goes, summed over the changes since Clear.
+struct TStepTimes {
+    double Background = 0;   // EnsureBitmaps and PaintBackground
+    double LoadPart = 0;     // freeing the old slide and LoadPart
+    double PaintCommon = 0;  // PaintFrame of the common frame
+    double PaintSlide = 0;   // PaintFrame of the slide, clip opened
+    double Copy = 0;         // work bitmap to screen bitmap
+    void Clear() { *this = {}; }
+};
+
 class TBenchShow {
 public:
     TBenchShow(const TDemoPayload& Payload, QSize Size, int PixelsPerInch, int BitsPerPixel);
@@ -33,6 +43,8 @@ public:
 
     // PaintFrame of the current slide alone onto a work bitmap of Size.
     void PaintSlideOnly(QImage& WorkBitmap);
+
+    TStepTimes Steps;
 
 private:
     const TDemoPayload& FPayload;

@@ -71,6 +71,8 @@ void SlideChangeFigures(const TBenchSetup& S, const TDemoPayload& Payload)
     // One warm-up pass, then the runs; each slide is measured right next to
     // its floor so both see the same state of the machine.
     for (int run = -1; run < S.Runs; ++run) {
+        if (run == 0)
+            show.Steps.Clear();
         for (int s = 0; s < slides; ++s) {
             auto t = SteadyClock::now();
             show.ShowSlide(s);
@@ -103,6 +105,46 @@ void SlideChangeFigures(const TBenchSetup& S, const TDemoPayload& Payload)
     std::snprintf(summary, sizeof summary, "worst ratio %.2f (slide %d), %d of %d above 1.0", worst,
                   worstSlide + 1, missed, slides);
     PrintValue("slide changes", "", summary);
+    const TStepTimes& st = show.Steps;
+    const double n = S.Runs;
+    std::snprintf(summary, sizeof summary,
+                  "background %.0f, LoadPart %.0f, common %.0f, slide %.0f, copy %.0f ms", st.Background / n,
+                  st.LoadPart / n, st.PaintCommon / n, st.PaintSlide / n, st.Copy / n);
+    PrintValue("one pass of slide changes, by step", "", summary);
+
+    // The container's share: LoadPart (inflate and build the records, clip
+    // file written) against stock zlib's inflate alone, for the heaviest
+    // part and summed over the whole show.
+    TSamples load, inflate, loadAll, inflateAll;
+    for (int run = -1; run < S.Runs; ++run) {
+        double sumLoad = 0, sumInflate = 0;
+        for (int s = 0; s < slides; ++s) {
+            const std::size_t size = stock.InflatedSize(s + 1);
+            std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[size]);
+            auto t = SteadyClock::now();
+            Payload.LoadPart(s + 1).reset();
+            const double l = MsSince(t);
+            t = SteadyClock::now();
+            InflateWithZlib(std::span<const std::uint8_t>(Payload.FPayload)
+                                .subspan(std::size_t(Payload.FPartOffsets[std::size_t(s + 1)])),
+                            std::span(out.get(), size));
+            const double i = MsSince(t);
+            sumLoad += l;
+            sumInflate += i;
+            if (run >= 0 && s == BigClipSlide) {
+                load.Add(l);
+                inflate.Add(i);
+            }
+        }
+        if (run >= 0) {
+            loadAll.Add(sumLoad);
+            inflateAll.Add(sumInflate);
+        }
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "LoadPart slide %d vs zlib inflate", BigClipSlide + 1);
+    PrintFigure(name, load, &inflate, "");
+    PrintFigure("LoadPart all slides vs zlib inflate", loadAll, &inflateAll, "");
 }
 
 void RichTextFigures(const TBenchSetup& S, const TDemoPayload& Payload)

@@ -7,28 +7,59 @@
 
 namespace sld {
 
+TMemoryStream TMemoryStream::View(std::span<const std::uint8_t> bytes)
+{
+    TMemoryStream s;
+    s.m_view = bytes;
+    s.m_viewing = true;
+    return s;
+}
+
+void TMemoryStream::own() const
+{
+    if (!m_viewing)
+        return;
+    m_data.assign(m_view.begin(), m_view.end());
+    m_view = {};
+    m_viewing = false;
+}
+
+const std::vector<std::uint8_t>& TMemoryStream::Bytes() const
+{
+    own();
+    return m_data;
+}
+
+std::vector<std::uint8_t>& TMemoryStream::Data()
+{
+    own();
+    return m_data;
+}
+
 std::size_t TMemoryStream::Read(void* dst, std::size_t n)
 {
-    if (m_pos >= m_data.size() || n == 0)
+    const auto bytes = contents();
+    if (m_pos >= bytes.size() || n == 0)
         return 0;
-    const std::size_t k = std::min(n, m_data.size() - m_pos);
-    ByteReader reader(m_data);
+    const std::size_t k = std::min(n, bytes.size() - m_pos);
+    ByteReader reader(bytes);
     reader.seek(m_pos);
-    const auto bytes = reader.take(k);
-    std::memcpy(dst, bytes.data(), k);
+    const auto part = reader.take(k);
+    std::memcpy(dst, part.data(), k);
     m_pos += k;
     return k;
 }
 
 std::span<const std::uint8_t> TMemoryStream::ReadView(std::size_t n)
 {
-    if (m_pos > m_data.size() || n > m_data.size() - m_pos)
+    const auto bytes = contents();
+    if (m_pos > bytes.size() || n > bytes.size() - m_pos)
         throw ReadError("Stream read error", m_pos);
-    ByteReader reader(m_data);
+    ByteReader reader(bytes);
     reader.seek(m_pos);
-    const auto bytes = reader.take(n);
+    const auto view = reader.take(n);
     m_pos += n;
-    return bytes;
+    return view;
 }
 
 void TMemoryStream::ReadBuffer(void* dst, std::size_t n)
@@ -42,6 +73,7 @@ void TMemoryStream::Write(const void* src, std::size_t n)
 {
     if (n == 0)
         return;
+    own();
     if (m_pos + n > m_data.size())
         m_data.resize(m_pos + n);
     std::memcpy(m_data.data() + m_pos, src, n);
@@ -63,12 +95,15 @@ void TMemoryStream::WriteU32(std::uint32_t v)
 
 void TMemoryStream::Clear()
 {
+    m_view = {};
+    m_viewing = false;
     m_data.clear();
     m_pos = 0;
 }
 
 std::vector<std::uint8_t> TMemoryStream::TakeBytes()
 {
+    own();
     std::vector<std::uint8_t> out = std::move(m_data);
     m_data.clear();
     m_pos = 0;

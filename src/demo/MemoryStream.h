@@ -4,6 +4,12 @@
 // they return fewer bytes than asked, and the position may be moved past the
 // end (a skipped part does that), after which reads return nothing.
 // ReadBuffer is the strict read that raises when the bytes are not there.
+//
+// A stream may also read bytes it does not own (View): a record's body read
+// in place from its inflated part, so big parts go from there to their
+// destination without another copy. The viewed bytes must outlive the
+// stream; writing to a view, or asking for its bytes as a vector, first
+// copies them into the stream's own buffer.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +22,15 @@ class TMemoryStream {
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(std::vector<std::uint8_t> bytes) : m_data(std::move(bytes)) {}
+    // Reads bytes in place, positioned at their start.
+    static TMemoryStream View(std::span<const std::uint8_t> bytes);
 
-    std::size_t Size() const { return m_data.size(); }
+    std::size_t Size() const { return contents().size(); }
     std::size_t Position() const { return m_pos; }
     // Any position is allowed, the end and beyond included.
     void Seek(std::size_t pos) { m_pos = pos; }
     void Skip(std::size_t n) { m_pos += n; }
-    bool AtEnd() const { return m_pos >= m_data.size(); }
+    bool AtEnd() const { return m_pos >= Size(); }
 
     // Copies up to n bytes to dst; returns how many were there.
     std::size_t Read(void* dst, std::size_t n);
@@ -40,12 +48,21 @@ public:
     // Empties the stream and rewinds it, keeping its capacity for reuse.
     void Clear();
 
-    const std::vector<std::uint8_t>& Bytes() const { return m_data; }
-    std::vector<std::uint8_t>& Data() { return m_data; }
+    const std::vector<std::uint8_t>& Bytes() const;
+    std::vector<std::uint8_t>& Data();
     std::vector<std::uint8_t> TakeBytes();
 
 private:
-    std::vector<std::uint8_t> m_data;
+    std::span<const std::uint8_t> contents() const
+    {
+        return m_viewing ? m_view : std::span<const std::uint8_t>(m_data);
+    }
+    // A view becomes a stream that owns a copy of its bytes.
+    void own() const;
+
+    mutable std::vector<std::uint8_t> m_data;
+    mutable std::span<const std::uint8_t> m_view;
+    mutable bool m_viewing = false;
     std::size_t m_pos = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/io/ByteReader.h"
 #include "platform/picture/Graphic.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,63 +15,92 @@ namespace sld {
 
 namespace {
 
-// A zlib stream read piecewise from a bounded input; the decompressed
-// bytes are counted so damage can be placed.
-class TInflateStream {
-public:
-    TInflateStream(std::span<const std::uint8_t> input, int part) : m_part(part)
-    {
-        std::memset(&m_z, 0, sizeof m_z);
-        if (inflateInit(&m_z) != Z_OK)
-            throw std::bad_alloc();
-        m_z.next_in = const_cast<Bytef*>(input.data());
-        m_z.avail_in = uInt(std::min<std::size_t>(input.size(), 0x7FFFFFFF));
-    }
-    ~TInflateStream() { inflateEnd(&m_z); }
-    TInflateStream(const TInflateStream&) = delete;
-    TInflateStream& operator=(const TInflateStream&) = delete;
-
-    std::uint64_t Position() const { return m_total; }
-
-    // Fills up to n bytes; fewer only when the stream has ended.
-    std::size_t Read(std::uint8_t* dst, std::size_t n)
-    {
-        std::size_t got = 0;
-        while (got < n && !m_ended) {
-            m_z.next_out = dst + got;
-            m_z.avail_out = uInt(std::min<std::size_t>(n - got, 1u << 30));
-            const uInt before = m_z.avail_out;
-            const int rc = inflate(&m_z, Z_NO_FLUSH);
-            const std::size_t produced = before - m_z.avail_out;
-            got += produced;
-            m_total += produced;
-            if (rc == Z_STREAM_END) {
-                m_ended = true;
-            } else if (rc == Z_BUF_ERROR && produced == 0) {
-                throw TDemoDataError("compressed data ends before the part's end", m_part,
-                                     std::int64_t(m_total));
-            } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                throw TDemoDataError(std::string("compressed data damaged (") +
-                                         (m_z.msg ? m_z.msg : "inflate error") + ")",
-                                     m_part, std::int64_t(m_total));
-            }
-        }
-        return got;
-    }
-
-    void ReadExact(std::uint8_t* dst, std::size_t n, const char* what)
-    {
-        const std::uint64_t at = m_total;
-        if (Read(dst, n) != n)
-            throw TDemoDataError(std::string("part ends inside ") + what, m_part, std::int64_t(at));
-    }
-
-private:
-    z_stream m_z;
-    int m_part;
-    std::uint64_t m_total = 0;
-    bool m_ended = false;
+// Where a part's compressed bytes can lie: from its offset to the part
+// table. The next part's offset, if one follows, says how long the stream
+// most likely is (stored parts lie back to back), which sizes the first try.
+struct TPartInput {
+    std::span<const std::uint8_t> Available;
+    std::size_t Likely;
 };
+
+TPartInput partInput(const std::vector<std::uint8_t>& payload, const std::vector<std::int32_t>& offsets,
+                     int index)
+{
+    const std::size_t start = std::size_t(offsets[std::size_t(index)]);
+    const std::size_t tableStart = payload.size() - 4 - 4 * offsets.size();
+    const std::size_t end = std::max(start, tableStart);
+    std::size_t next = end;
+    for (const std::int32_t o : offsets)
+        if (std::size_t(o) > start && std::size_t(o) < next)
+            next = std::size_t(o);
+    return {std::span<const std::uint8_t>(payload).subspan(start, end - start), next - start};
+}
+
+// libdeflate only says that the data is bad; zlib, run again over it with
+// its output thrown away, says what and where, for the error's place.
+TDemoDataError locateDamage(std::span<const std::uint8_t> available, int part)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw std::bad_alloc();
+    z.next_in = const_cast<Bytef*>(available.data());
+    z.avail_in = uInt(std::min<std::size_t>(available.size(), 0x7FFFFFFF));
+    std::uint8_t sink[64 * 1024];
+    int rc = Z_OK;
+    do {
+        z.next_out = sink;
+        z.avail_out = sizeof sink;
+        rc = inflate(&z, Z_NO_FLUSH);
+    } while (rc == Z_OK);
+    const std::int64_t at = std::int64_t(z.total_out);
+    const std::string message = z.msg ? z.msg : "inflate error";
+    inflateEnd(&z);
+    if (rc == Z_BUF_ERROR)
+        return TDemoDataError("compressed data ends before the part's end", part, at);
+    return TDemoDataError("compressed data damaged (" + message + ")", part, at);
+}
+
+} // namespace
+
+std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8_t> available,
+                                                     std::size_t likelyCompressed, int part,
+                                                     std::size_t limit)
+{
+    // Deflate cannot expand data more than 1032 to 1, so no part needs more
+    // room than that; and none may have more than limit, whatever its data
+    // claims.
+    const std::size_t cap = std::min<std::size_t>(limit, available.size() * std::size_t(1032) + 1024);
+    std::size_t room = std::min(cap, std::max<std::size_t>(64 * 1024, likelyCompressed * 4));
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!inflater)
+        throw std::bad_alloc();
+    for (;;) {
+        if (m_capacity < room) {
+            // Left uninitialised: pages the data does not reach are never
+            // touched. The old contents need not survive.
+            m_data.reset();
+            m_capacity = 0;
+            m_data.reset(new std::uint8_t[room]);
+            m_capacity = room;
+        }
+        // Offering the whole capacity lets a part larger than the first
+        // guess fit at once when an earlier part grew the buffer.
+        const std::size_t offered = std::min(m_capacity, cap);
+        std::size_t produced = 0;
+        const libdeflate_result rc = libdeflate_zlib_decompress(
+            inflater.get(), available.data(), available.size(), m_data.get(), offered, &produced);
+        if (rc == LIBDEFLATE_SUCCESS)
+            return {m_data.get(), produced};
+        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE)
+            throw locateDamage(available, part);
+        if (offered >= cap)
+            throw TDemoDataError("part inflates to more than " + std::to_string(cap) + " bytes", part);
+        room = offered > cap / 2 ? cap : offered * 2;
+    }
+}
+
+namespace {
 
 std::vector<std::uint8_t> readWholeRange(std::ifstream& in, std::uint64_t from, std::uint64_t size,
                                          const std::string& path)
@@ -224,46 +254,35 @@ std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecor
         headers->clear();
     if (index < 0 || index >= PartCount())
         throw TDemoDataError("no part " + std::to_string(index), index);
-    const std::size_t start = std::size_t(FPartOffsets[std::size_t(index)]);
-    TInflateStream inflater(std::span<const std::uint8_t>(FPayload).subspan(start), index);
+    // The whole part at once; every record is read in place from it, so a
+    // big part (a clip) goes from here straight to its destination.
+    ByteReader reader(inflate(index));
     auto frame = std::make_unique<TDemoFrame>();
-    // One scratch stream for every record of the part; it grows only as
-    // far as decompressed bytes actually arrive.
-    TMemoryStream scratch;
-    constexpr std::size_t firstChunk = 64 * 1024;
     for (;;) {
-        scratch.Clear();
-        const std::uint64_t recordStart = inflater.Position();
-        std::uint8_t idBytes[2];
-        inflater.ReadExact(idBytes, 2, "a record's class id (no terminator)");
+        const std::size_t recordStart = reader.position();
+        if (reader.remaining() < 2)
+            throw TDemoDataError("part ends inside a record's class id (no terminator)", index,
+                                 std::int64_t(recordStart));
         TRecordHeader header;
-        header.ClassId = std::uint16_t(idBytes[0] | (idBytes[1] << 8));
+        header.ClassId = reader.u16();
         if (header.ClassId == ClassIdTerminator)
             break;
-        std::uint8_t sizeBytes[4];
-        inflater.ReadExact(sizeBytes, 4, "a record's size");
-        header.Size = std::int32_t(std::uint32_t(sizeBytes[0]) | (std::uint32_t(sizeBytes[1]) << 8) |
-                                   (std::uint32_t(sizeBytes[2]) << 16) |
-                                   (std::uint32_t(sizeBytes[3]) << 24));
+        if (reader.remaining() < 4)
+            throw TDemoDataError("part ends inside a record's size", index,
+                                 std::int64_t(reader.position()));
+        header.Size = reader.i32();
         if (header.Size < std::int32_t(RecordHeaderSize))
             throw TDemoDataError("record size " + std::to_string(header.Size) + " is below 6", index,
                                  std::int64_t(recordStart));
         const std::size_t body = std::size_t(header.Size) - RecordHeaderSize;
-        auto& data = scratch.Data();
-        std::size_t have = 0;
-        while (have < body) {
-            const std::size_t want = std::min(body, std::max(firstChunk, 2 * have));
-            data.resize(want);
-            const std::size_t got = inflater.Read(data.data() + have, want - have);
-            have += got;
-            if (have < want)
-                throw TDemoDataError("record size " + std::to_string(header.Size) +
-                                         " runs past the part's end (" + std::to_string(have) +
-                                         " body bytes there)",
-                                     index, std::int64_t(recordStart));
-        }
-        data.resize(body);
-        scratch.Seek(0);
+        if (body > reader.remaining())
+            throw TDemoDataError("record size " + std::to_string(header.Size) +
+                                     " runs past the part's end (" +
+                                     std::to_string(reader.remaining()) + " body bytes there)",
+                                 index, std::int64_t(recordStart));
+        // The body alone, so an item can neither read past its record nor
+        // disturb the framing of the next one.
+        TMemoryStream stream = TMemoryStream::View(reader.take(body));
         // A record's own decoding errors are damaged data too; where they
         // happened goes with them. (A clip file that cannot be created is
         // not damage and passes through as it is.)
@@ -273,7 +292,7 @@ std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecor
                                   std::int64_t(recordStart));
         };
         try {
-            auto record = CreateRecord(scratch, header);
+            auto record = CreateRecord(stream, header);
             if (record) {
                 frame->Add(std::move(record));
                 if (headers)
@@ -294,17 +313,14 @@ std::vector<std::uint8_t> TDemoPayload::DecompressPart(int index) const
 {
     if (index < 0 || index >= PartCount())
         throw TDemoDataError("no part " + std::to_string(index), index);
-    const std::size_t start = std::size_t(FPartOffsets[std::size_t(index)]);
-    TInflateStream inflater(std::span<const std::uint8_t>(FPayload).subspan(start), index);
-    std::vector<std::uint8_t> out;
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const std::size_t got = inflater.Read(chunk, sizeof chunk);
-        out.insert(out.end(), chunk, chunk + got);
-        if (got < sizeof chunk)
-            break;
-    }
-    return out;
+    const auto part = inflate(index);
+    return std::vector<std::uint8_t>(part.begin(), part.end());
+}
+
+std::span<const std::uint8_t> TDemoPayload::inflate(int index) const
+{
+    const TPartInput input = partInput(FPayload, FPartOffsets, index);
+    return m_inflated.Inflate(input.Available, input.Likely, index);
 }
 
 } // namespace sld

@@ -9,7 +9,9 @@
 //   L-4        N, the number of parts
 //
 // A decompressed part is a sequence of records (u16 class id, i32 size
-// counting the 6 header bytes, body) closed by a class id of 0.
+// counting the 6 header bytes, body) closed by a class id of 0. A part is
+// inflated whole, with libdeflate, into one buffer the records are read
+// from in place.
 //
 // Everything read from the file is checked before it is used: an offset
 // outside the file or payload, a part table that does not fit, fewer than
@@ -32,6 +34,36 @@ namespace sld {
 constexpr std::size_t PayloadOffsetWord = 252;  // file offset of the payload offset word
 constexpr std::size_t PayloadHeaderSize = 10;
 constexpr const char* PayloadMagic = "SLD2.0";
+// No part may inflate to more than this, whatever its data says.
+constexpr std::size_t MaxInflatedPart = std::size_t(512) << 20;
+
+// The buffer parts are inflated into, whole: the records are read in place
+// from it. It is kept and reused from part to part, so its pages are not
+// faulted in afresh for every slide; it grows to the largest part inflated.
+// Copying one gives an empty buffer.
+class TInflateBuffer {
+public:
+    TInflateBuffer() = default;
+    TInflateBuffer(const TInflateBuffer&) {}
+    TInflateBuffer& operator=(const TInflateBuffer&) { return *this; }
+
+    // Inflates the zlib stream at the start of available (bytes after its
+    // end are not read) and returns its bytes, valid until the next call.
+    // likelyCompressed, the stream's probable length, sizes the first try;
+    // the room doubles while the output does not fit, up to the most
+    // deflate can expand available and limit. Throws TDemoDataError for the
+    // given part when the data is damaged, cut short or inflates beyond
+    // that; damage is placed (decompressed offset) by a second look with zlib.
+    std::span<const std::uint8_t> Inflate(std::span<const std::uint8_t> available,
+                                          std::size_t likelyCompressed, int part,
+                                          std::size_t limit = MaxInflatedPart);
+
+    std::size_t Capacity() const { return m_capacity; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::size_t m_capacity = 0;
+};
 
 class TDemoPayload {
 public:
@@ -80,7 +112,11 @@ public:
 
 private:
     void takePayload(std::vector<std::uint8_t> payload, std::int64_t fileOffset);
+    std::span<const std::uint8_t> inflate(int index) const;
     std::optional<TDemoDataError> m_lastError;
+    // Scratch of LoadPart and DecompressPart: one payload is not read from
+    // two threads at once.
+    mutable TInflateBuffer m_inflated;
 };
 
 } // namespace sld
