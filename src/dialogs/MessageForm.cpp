@@ -3,7 +3,7 @@
 #include "dialogs/BitBtn.h"
 #include "dialogs/HelpHook.h"
 #include "dialogs/ModalResult.h"
-#include "dialogs/MulDiv.h"
+#include "platform/system/MulDiv.h"
 #include "dialogs/WordWrapLabel.h"
 #include "platform/drawtext/DrawText.h"
 #include "text/ResourceStrings.h"

@@ -2,7 +2,7 @@
 
 #include "dialogs/BitBtn.h"
 #include "dialogs/ModalResult.h"
-#include "dialogs/MulDiv.h"
+#include "platform/system/MulDiv.h"
 #include "dialogs/RealSpinEdit.h"
 #include "platform/drawtext/DrawText.h"
 #include "ModalDriver.h"

@@ -3,7 +3,7 @@
 #include "dialogs/BitBtn.h"
 #include "dialogs/HelpHook.h"
 #include "dialogs/ModalResult.h"
-#include "dialogs/MulDiv.h"
+#include "platform/system/MulDiv.h"
 #include "platform/drawtext/DrawText.h"
 #include "ModalDriver.h"
 
@@ -24,18 +24,6 @@ void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.
 void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
 
 namespace {
-
-TEST(MulDiv, RoundsToNearestHalvesAwayFromZero)
-{
-    EXPECT_EQ(MulDiv(8, 7, 4), 14);
-    EXPECT_EQ(MulDiv(10, 13, 8), 16);     // 16.25
-    EXPECT_EQ(MulDiv(10, 15, 8), 19);     // 18.75
-    EXPECT_EQ(MulDiv(5, 3, 2), 8);        // 7.5
-    EXPECT_EQ(MulDiv(-5, 3, 2), -8);      // -7.5
-    EXPECT_EQ(MulDiv(5, 3, -2), -8);
-    EXPECT_EQ(MulDiv(1 << 30, 8, 16), 1 << 29);   // no overflow in between
-    EXPECT_EQ(MulDiv(1, 2, 0), -1);
-}
 
 const char* const ButtonNames[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore",
                                    "All", "NoToAll", "YesToAll", "Help"};

@@ -18,20 +18,6 @@
 
 namespace sld {
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long p = static_cast<long long>(a) * b;
-    const long long q = std::llabs(static_cast<long long>(c));
-    long long r = (std::llabs(p) + q / 2) / q;
-    if ((p < 0) != (c < 0))
-        r = -r;
-    if (r > INT_MAX || r < INT_MIN)
-        return -1;
-    return static_cast<int>(r);
-}
-
 TRichTextEngine::TRichTextEngine() : m_doc(std::make_unique<QTextDocument>())
 {
     m_doc->setUndoRedoEnabled(false);

@@ -7,6 +7,7 @@
 // nothing is drawn outside the rectangle. No background is painted.
 
 #include "platform/rtf/RtfModel.h"
+#include "platform/system/MulDiv.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -64,9 +65,5 @@ private:
     int m_defaultTab = kDefaultTabTwips;
     int m_editDepth = 0;
 };
-
-// Windows' MulDiv: a * b / c rounded to the nearest integer (halves away
-// from zero), -1 when c is 0.
-int MulDiv(int a, int b, int c);
 
 } // namespace sld

@@ -1,8 +1,11 @@
 #pragma once
 // Windows MulDiv: a × b / c with a 64-bit intermediate, rounded to the
-// nearest integer, halves away from zero; -1 when c is 0.
+// nearest integer, halves away from zero; -1 when c is 0 or the result does
+// not fit 32 bits. Dialog layout, font sizes and rich-text heights all round
+// through this one routine.
 
 #include <cstdint>
+#include <limits>
 
 namespace sld {
 
@@ -15,7 +18,10 @@ constexpr int MulDiv(int a, int b, int c)
     const std::int64_t n = p < 0 ? -p : p;
     const std::int64_t d = c < 0 ? -std::int64_t(c) : c;
     const std::int64_t q = (n + d / 2) / d;
-    return int(negative ? -q : q);
+    const std::int64_t r = negative ? -q : q;
+    if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min())
+        return -1;
+    return int(r);
 }
 
 } // namespace sld
