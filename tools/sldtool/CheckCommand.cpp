@@ -51,11 +51,13 @@ QString stayLine(const TSlideTiming& t, const TSlideStay& s, int slide, int coun
 void printTimeline(const TShowCheck& report, QTextStream& out)
 {
     const TAutoTimeline timeline = ComputeAutoTimeline(report.timing);
-    out << "\nAuto mode: the timer ticks every 10 s on its own rhythm, so every slide stays a whole\n"
-           "number of ticks. A slide without a clip stays one tick. A clip holds its slide while it\n"
-           "plays: it starts just after the tick that brought it (or, when it waits for Next, just\n"
-           "after the following tick), ticks while it plays are ignored, and the first tick after its\n"
-           "end moves on, so it adds (its length in whole 10 s, rounded down, + 1) ticks.\n";
+    out << "\nAuto mode: the timer ticks every 10 s on its own rhythm (changing slides does not\n"
+           "restart it), so every slide stays a whole number of ticks. A slide without a clip stays\n"
+           "one tick. A clip holds its slide while it plays: ticks meanwhile are ignored and the\n"
+           "first tick after its end moves on. A clip that plays at once starts just after the tick\n"
+           "that brought its slide, so the slide stays (the clip's length in whole 10 s, rounded\n"
+           "down) + 1 ticks; a clip that waits for Next is started by the first tick: one tick more.\n"
+           "On the last slide the tick goes back to slide 1; a clip waiting there is never played.\n";
     const int count = int(report.timing.size());
     bool stopped = false;
     for (int i = 0; i < count; ++i) {

@@ -66,10 +66,15 @@ int runHandout(const QStringList& argv, TToolIo& io)
         font.setPointSizeF(perPage >= 6 ? 9 : 11);
         painter.setFont(font);
         const std::vector<THandoutCell> cells = HandoutCells(perPage, size);
+        const QString title = QString::fromStdString(snapshots.Title());
         TProgress progress("handout", n);
         for (int i = 0; i < n; ++i) {
             if (i > 0 && i % perPage == 0)
                 pdf.newPage();
+            if (i % perPage == 0 && !title.isEmpty()) {
+                painter.setPen(Qt::black);
+                painter.drawText(toDevice(HandoutTitleBox()), Qt::AlignLeft | Qt::AlignVCenter, title);
+            }
             const THandoutCell& cell = cells[std::size_t(i % perPage)];
             const QRectF target = toDevice(cell.slide);
             painter.drawImage(target, snapshots.Render(i));
@@ -88,7 +93,8 @@ int runHandout(const QStringList& argv, TToolIo& io)
         QFile::remove(partial);
         throw InputError("cannot write " + out.toStdString());
     }
-    io.out << out << ": " << n << " slides on " << HandoutPageCount(n, perPage) << " pages\n";
+    const int pages = HandoutPageCount(n, perPage);
+    io.out << out << ": " << n << " slides on " << pages << (pages == 1 ? " page\n" : " pages\n");
     return ExitOk;
 }
 

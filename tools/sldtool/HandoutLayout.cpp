@@ -57,6 +57,8 @@ std::vector<THandoutCell> HandoutCells(int perPage, QSize slideSize)
     return cells;
 }
 
+QRectF HandoutTitleBox() { return QRectF(kMarginMm, 5.0, kA4WidthMm - 2 * kMarginMm, kMarginMm - 7.0); }
+
 int HandoutPageCount(int slides, int perPage) { return slides <= 0 ? 0 : (slides + perPage - 1) / perPage; }
 
 } // namespace sldtool

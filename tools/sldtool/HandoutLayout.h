@@ -24,5 +24,7 @@ bool HandoutPerPageAllowed(int perPage);
 // The cells of one page in reading order; perPage must be allowed.
 std::vector<THandoutCell> HandoutCells(int perPage, QSize slideSize);
 int HandoutPageCount(int slides, int perPage);
+// The show's title goes here, in the top margin of every page.
+QRectF HandoutTitleBox();
 
 } // namespace sldtool
