@@ -42,10 +42,14 @@ run_one() {
   rm -rf "$work/artifacts"
   mkdir -p "$work/corpus" "$work/artifacts"
   local seeds="$root/fuzz/corpus/$t"
+  # Qt is built without frame pointers: the suppression of its own region
+  # leak (fuzz/lsan.supp) only matches with the slow, complete unwinder.
+  local asan="$ASAN_OPTIONS"
+  case "$t" in metafile|rtf) asan="$asan:fast_unwind_on_malloc=0" ;; esac
   local dict=()
   [ -f "$root/fuzz/dict/$t.dict" ] && dict=(-dict="$root/fuzz/dict/$t.dict")
   # One input may take 10 s and 2 GB at most; inputs stay below 64 KB.
-  (cd "$work" && "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  (cd "$work" && ASAN_OPTIONS="$asan" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$work/artifacts/" "$work/corpus" "$seeds") >"$work/log" 2>&1 || true
   local execs
