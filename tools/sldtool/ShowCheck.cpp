@@ -25,6 +25,9 @@ using namespace sld;
 namespace {
 
 constexpr int kProbeSide = 2048;  // pictures are drawn at most this large
+// The check holds a whole decompressed part; stored parts stay near 10 MB,
+// so a part that inflates past this is refused rather than held.
+constexpr std::size_t kMaxPartBytes = std::size_t(1) << 30;
 
 struct TInflated {
     std::vector<std::uint8_t> bytes;  // what came out before any error
@@ -50,6 +53,11 @@ TInflated inflatePart(std::span<const std::uint8_t> input)
         out.bytes.insert(out.bytes.end(), chunk, chunk + (sizeof chunk - z.avail_out));
         if (rc == Z_STREAM_END)
             break;
+        if (out.bytes.size() > kMaxPartBytes) {
+            out.error = "the part decompresses to more than " + std::to_string(kMaxPartBytes >> 20) +
+                        " MB; the check reads no further";
+            break;
+        }
         if (rc == Z_BUF_ERROR && z.avail_out != 0) {
             out.error = "compressed data ends before the part's end";
             break;

@@ -22,6 +22,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct ToolRun {
     int exitCode = -1;
     QString out;
+    QString err;
 };
 
 ToolRun check(const QString& file)
@@ -29,7 +30,8 @@ ToolRun check(const QString& file)
     QProcess p;
     p.start(kTool, {"check", file});
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 Bytes samplePart(int index)
@@ -118,6 +120,8 @@ TEST(Check, GoodShowHasNoProblemsAndItsTimeline)
     EXPECT_TRUE(r.out.contains("slide   4  at      40 s: 10 s  (no clip; the next tick goes back to slide 1)"))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("one full loop: 50 s (50 s)")) << r.out.toStdString();
+    // Not run in a terminal: no progress bar, on either stream.
+    EXPECT_FALSE(r.out.contains("checking [") || r.err.contains("checking [")) << r.err.toStdString();
 }
 
 TEST(Check, TheBuiltSampleIsClean)
