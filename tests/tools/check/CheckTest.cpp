@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,5 +233,24 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "container at file offset ", 1, "part table of 2147483647 entries does not fit"}),
     [](const testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
+
+} // namespace
+
+namespace {
+
+// On a terminal (script gives the command one) the bar is drawn, and wiped
+// again before the report.
+TEST(Check, DrawsAProgressBarOnlyOnATerminal)
+{
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        GTEST_SKIP() << "script (bsdutils) not installed";
+    QProcess p;
+    p.start("script", {"-qec", kTool + " check " + kSample, "/dev/null"});
+    p.waitForFinished(120000);
+    const QString tty = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << tty.toStdString();
+    EXPECT_TRUE(tty.contains("checking [")) << tty.toStdString();
+    EXPECT_TRUE(tty.contains("\r\x1b[K" + kSample + ": ")) << tty.toStdString();
+}
 
 } // namespace
