@@ -1,0 +1,121 @@
+// A temporary file system too small for a slide's clip: writing the clip
+// file fails on the full disk, which is a slide that fails to decode. The
+// player reports it with message 100, shows what it could compose (the
+// background and the common items), removes the half-written file, and the
+// show goes on: the next slide is shown as sldtool renders it, and a later
+// slide's small clip fits again and is written.
+#include "ImageCompare.h"
+#include "XvfbShow.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace faults;
+
+constexpr int kTmpfsKb = 256;
+
+TEST(FullTemp, ClipThatDoesNotFitIsReportedAndTheShowGoesOn)
+{
+    if (const QString tool = MissingTool({"ffmpeg", "unshare"}); !tool.isEmpty())
+        GTEST_SKIP() << tool << " is missing";
+    const QString dir = sldtest::scratchDir("faults-full-temp");
+    if (!PrivateMountsWork(dir))
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace (needs root)";
+
+    const QString big = MakeClip(dir, "big.avi", {640, 480}, 4, 2);
+    ASSERT_FALSE(big.isEmpty()) << "ffmpeg could not make the clip";
+    const QString small = sldtest::sourcePath("samples/sample/clip.avi");
+    // The big clip cannot fit however the file system counts; the small one
+    // fits easily once the big one's remains are gone.
+    ASSERT_GT(QFileInfo(big).size(), 4 * kTmpfsKb * 1024);
+    ASSERT_LT(QFileInfo(small).size(), kTmpfsKb * 1024 / 4);
+
+    const auto text = [](const char* t) { return QJsonObject{{"type", "text"}, {"text", t}}; };
+    const auto bitmap = [&](const char* name, QRgb colour) {
+        return QJsonObject{{"type", "bitmap"},
+                           {"file", WriteBitmap(dir, name, {200, 120}, colour)}};
+    };
+    const auto clip = [](const QString& file) { return QJsonObject{{"type", "clip"}, {"file", file}}; };
+    const QJsonObject manifest{
+        {"title", "Pełny dysk"},
+        {"background", WriteBitmap(dir, "background.bmp", {16, 16}, 0xffd8e8d0)},
+        {"frames", QJsonArray{
+             QJsonObject{{"name", "TEXT"}, {"rect", QJsonArray{5000, 5000, 95000, 45000}},
+                         {"font_size", 28}, {"font_name", "Arial"}, {"code_page", 1250}},
+             QJsonObject{{"name", "GRAPHIC"}, {"rect", QJsonArray{10000, 50000, 90000, 95000}}},
+             QJsonObject{{"name", "NOTE"}, {"rect", QJsonArray{60000, 1000, 99000, 5000}},
+                         {"font_size", 12}, {"code_page", 1250}}}},
+        {"common", QJsonArray{QJsonObject{{"type", "text"}, {"frame", "NOTE"},
+                                          {"text", "wspólna notka"}}}},
+        {"slides", QJsonArray{
+             QJsonObject{{"items", QJsonArray{text("Pierwszy"), bitmap("red.bmp", 0xffc00000)}}},
+             QJsonObject{{"items", QJsonArray{text("Za duży film"), clip(big)}}},
+             QJsonObject{{"items", QJsonArray{text("Trzeci"), bitmap("blue.bmp", 0xff0000c0)}}},
+             QJsonObject{{"items", QJsonArray{text("Mały film"), clip(small)}}},
+             // Nothing but the background and the common note: what a
+             // slide that failed to decode leaves on show.
+             QJsonObject{{"items", QJsonArray{}}}}}};
+    QString error;
+    const QString show = PackShow(dir, manifest, "show", &error);
+    ASSERT_FALSE(show.isEmpty()) << error.toStdString();
+
+    // Slide 2 fails; the message is answered with Enter; Next shows slide 3,
+    // Next again slide 4 with the small clip; End ends the show.
+    const TRun run = RunOnXvfb(dir, show, QString(R"SH(
+start
+next
+sleep 2
+windows >"$out/windows-2"
+listtmp during-2
+key Return
+settle
+windows >"$out/windows-2-answered"
+shot slide-2
+next
+settle
+shot slide-3
+next
+sleep 2
+windows >"$out/windows-4"
+listtmp during-4
+cmp -s "$TMPDIR"/sldplay-*/'DEMOTMP_$!$.AVI' %1 && echo same >"$out/clip-4"
+endbutton
+finish 20
+listtmp after
+)SH").arg("'" + small + "'"),
+                               kTmpfsKb);
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    // The failed slide: the message dialog stands over the window, and no
+    // half-written clip is left in the private directory.
+    EXPECT_EQ(ReadText(dir + "/windows-2"), "2") << "no message for the clip that cannot be written";
+    EXPECT_TRUE(IsPrivateDirWith(Listing(dir, "during-2"), {}))
+        << Listing(dir, "during-2").join(", ").toStdString();
+    EXPECT_EQ(ReadText(dir + "/windows-2-answered"), "1") << "the message did not close";
+    const QImage failed(dir + "/slide-2.png");
+    ASSERT_EQ(failed.size(), QSize(kWidth, kHeight));
+    const QImage empty = Render(show, 5, dir + "/expected-empty.png");
+    ASSERT_EQ(empty.size(), QSize(kWidth, kHeight));
+    EXPECT_TRUE(sldtest::imagesMatch(WithoutButtons(failed), WithoutButtons(empty), {0, 0},
+                                     "faults-full-temp-slide-2"));
+
+    // The show goes on.
+    const QImage third(dir + "/slide-3.png");
+    ASSERT_EQ(third.size(), QSize(kWidth, kHeight));
+    const QImage expected3 = Render(show, 3, dir + "/expected-3.png");
+    ASSERT_EQ(expected3.size(), QSize(kWidth, kHeight));
+    EXPECT_TRUE(sldtest::imagesMatch(WithoutButtons(third), WithoutButtons(expected3), {0, 0},
+                                     "faults-full-temp-slide-3"));
+    EXPECT_EQ(ReadText(dir + "/windows-4"), "1") << "the small clip's slide gave a message";
+    EXPECT_EQ(ReadText(dir + "/clip-4"), "same") << "the small clip was not written";
+
+    EXPECT_EQ(ReadText(dir + "/status"), "0");
+    EXPECT_EQ(Listing(dir, "after"), QStringList()) << "left in TMPDIR";
+}
+
+} // namespace

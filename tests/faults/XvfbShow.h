@@ -1,0 +1,91 @@
+#pragma once
+// The player run for real: a show packed by sldtool behind sldplay, started
+// on a fresh Xvfb screen of 1280 x 1024 x 24 (no window manager) by a shell
+// script that drives it with xdotool and leaves its findings in files of the
+// test's scratch folder. The script gets a few shell functions (see
+// XvfbShow.cpp) so each test only writes the steps that matter to it.
+
+#include <QImage>
+#include <QJsonObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+// Test messages and failed comparisons print Qt's texts as UTF-8.
+inline std::ostream& operator<<(std::ostream& os, const QString& s)
+{
+    return os << s.toStdString();
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(", ") << ']';
+}
+
+namespace faults {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+
+// The button panel (420 x 27, flush right, 2 pixels above the bottom) and
+// the middles of its buttons, in screen pixels.
+QRect ButtonPanel();
+QPoint AutoButton();
+QPoint BackButton();
+QPoint NextButton();
+QPoint EndButton();
+
+QString Bin(const QString& program);  // <build>/bin/<program>
+
+// The first of the programs the tests need that is not installed, or "".
+QString MissingTool(const QStringList& extra = {});
+
+// A 24-bit BMP file of one colour; returns its path.
+QString WriteBitmap(const QString& dir, const QString& name, QSize size, QRgb colour);
+
+// An AVI made by ffmpeg from its test source: `seconds` of video at 15
+// frames a second, MJPEG at the given quality (2 = large, 31 = small).
+// Returns its path, or "" when ffmpeg failed.
+QString MakeClip(const QString& dir, const QString& name, QSize size, double seconds, int quality);
+
+// Packs the manifest (written as dir/manifest.json; its files relative to
+// dir) behind sldplay into dir/<name>; returns the show's path or "" and
+// the tool's output in *error.
+QString PackShow(const QString& dir, const QJsonObject& manifest, const QString& name,
+                 QString* error);
+
+// What sldtool render composes for slide `slide` (from 1) at the screen's size.
+QImage Render(const QString& show, int slide, const QString& out);
+
+// The image with the button panel blacked out: the panel is drawn by the
+// window's controls, not composed with the slide.
+QImage WithoutButtons(const QImage& image);
+
+struct TRun {
+    bool finished = false;  // the script ended within its time
+    int exitCode = -1;
+    QString output;         // the script's output and error output
+};
+
+// Runs `body` after the shell functions, on a fresh Xvfb. In the script:
+// $out is `dir`, $show the show, $TMPDIR the player's temporary directory
+// (dir/tmp, made empty). With tmpfsKb > 0 the script runs in a private
+// mount namespace with a tmpfs of that many KiB mounted on $TMPDIR.
+TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, int tmpfsKb = 0);
+
+// Whether this process may mount a tmpfs in a private mount namespace.
+bool PrivateMountsWork(const QString& dir);
+
+// A file of the scratch folder as text, trimmed; "" when it is missing.
+QString ReadText(const QString& path);
+
+// The lines of a listing the script wrote with `listtmp NAME`.
+QStringList Listing(const QString& dir, const QString& name);
+
+// A listing of $TMPDIR that holds the player's private directory with
+// exactly the files named (and nothing else).
+bool IsPrivateDirWith(const QStringList& listing, const QStringList& files);
+
+} // namespace faults
