@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything in build/ and makes the Debian
-# package: build/packages/sldplay_<version>_<arch>.deb.
+# Installs what is missing, builds everything and makes the Debian package:
+#   ./package.sh          in build/:  build/packages/sldplay_<version>_<arch>.deb
+#   ./package.sh DIR      in DIR/ instead
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 sld_install_deps
 
-build=build
+build="${1:-build}"
 cmake -S . -B "$build" -G Ninja
 cmake --build "$build" -j"$(nproc)"
+rm -f "$build"/packages/*.deb
 (cd "$build" && cpack -G DEB --config CPackConfig.cmake)
 ls -l "$build"/packages/*.deb
