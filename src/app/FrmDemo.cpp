@@ -2,11 +2,13 @@
 
 #include "app/Application.h"
 #include "app/PaintBox.h"
+#include "dialogs/InputNumber.h"
 #include "dialogs/MessageForm.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/system/Clock.h"
 #include "present/CommonPart.h"
 #include "present/SlideBitmaps.h"
+#include "present/Transition.h"
 #include "text/ResourceStrings.h"
 #include "text/WideFormat.h"
 
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 static void InitAppResources()
@@ -45,6 +48,7 @@ constexpr std::uint16_t VK_SPACE = 32;
 constexpr std::uint16_t VK_END = 35;
 constexpr std::uint16_t VK_HOME = 36;
 constexpr std::uint16_t VK_F1 = 112;
+constexpr std::uint16_t VK_F5 = 116;
 
 // The virtual-key code of a Qt key, 0 for keys the player never looks at.
 std::uint16_t VirtualKeyOf(int key)
@@ -68,6 +72,23 @@ std::uint16_t VirtualKeyOf(int key)
     if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
         return static_cast<std::uint16_t>(key);
     return 0;
+}
+
+// The slide index for a slide number typed into the go-to-slide dialog: the
+// number rounded to the nearest integer, a half to the even neighbour, and
+// limited to 1 .. count (the text can lie outside the dialog's range, and
+// need not be a number at all), less one.
+std::int32_t SlideNumberToIndex(double number, std::int32_t count)
+{
+    if (!(number >= 1))  // also NaN
+        return 0;
+    if (number > count)
+        return count - 1;
+    double whole = std::floor(number);
+    const double fraction = number - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0))
+        whole += 1;
+    return std::clamp(std::int32_t(whole), std::int32_t(1), count) - 1;
 }
 
 QString Caption(std::uint32_t id)
@@ -182,8 +203,8 @@ void TFrmDemo::CreateControls()
             [this] { Guarded([this] { BtnWsteczDalejClick(BtnDalej); }); });
     connect(BtnKoniec, &QPushButton::clicked, this, [this] { BtnKoniecClick(); });
     connect(BtnMinimize, &QPushButton::clicked, this, [this] { BtnMinimizeClick(); });
-    connect(BtnAutoMode, &QToolButton::clicked, this, [this] { BtnAutoModeClick(); });
-    connect(TimerAuto, &QTimer::timeout, this, [this] { TimerAutoTimer(); });
+    connect(BtnAutoMode, &QToolButton::clicked, this, [this] { Guarded([this] { BtnAutoModeClick(); }); });
+    connect(TimerAuto, &QTimer::timeout, this, [this] { Guarded([this] { TimerAutoTimer(); }); });
     connect(TimerProjektorBlink, &QTimer::timeout, this, [this] { TimerProjektorBlinkTimer(); });
 
     // Key preview: the window's key handler sees every key first.
@@ -277,6 +298,7 @@ void TFrmDemo::FormCreate()
         SortCommonPart();
         FSlideCount = std::int32_t(FPartOffsets.size()) - 1;
         ShowSlide(0);
+        FStartupDone = true;
     } catch (const std::exception&) {
         FReady = false;
         FErrorText = ToAnsi(LoadWideResString(100));
@@ -329,22 +351,44 @@ bool TFrmDemo::event(QEvent* e)
 
 bool TFrmDemo::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress)
+    if (e->type() == QEvent::Shortcut) {
+        // Alt and a button's accelerator letter: the button's click, at
+        // once (Qt's own answer presses it and clicks 100 ms later).
+        for (QPushButton* b : {BtnWstecz, BtnDalej, BtnKoniec}) {
+            if (watched == b) {
+                b->click();
+                return true;
+            }
+        }
         return false;
-    // A key travels up from the focused control; the handler sees it once,
-    // at its first receiver, and only for this window.
+    }
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyRelease) {
+        // Every new key press is announced by one of these first.
+        FKeySeen = nullptr;
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress || e == FKeySeen)
+        return false;
+    // A key press not taken by its receiver travels on to the receiver's
+    // parents (through this filter again); the handler sees it once, at
+    // its first receiver, and only for this window.
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this)
         return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (w != (focus ? focus : static_cast<QWidget*>(this)))
-        return false;
+    FKeySeen = e;
     auto* ke = static_cast<QKeyEvent*>(e);
     std::uint16_t key = VirtualKeyOf(ke->key());
     if (key == 0)
         return false; // modifier-only presses and keys the player ignores
-    FormKeyDown(key, ke->modifiers());
-    return key == 0;
+    Guarded([&] { FormKeyDown(key, ke->modifiers()); });
+    FKeySeen = e;  // keys handled inside the handler's own event runs had their turn
+    if (key == 0)
+        return true;
+    // Not taken by the key handler: a letter may be a button's accelerator.
+    if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
+        return ClickAcceleratorButton(ke->key());
+    return false;
 }
 
 // ------------------------------------------------------------ slide change
@@ -390,9 +434,18 @@ void TFrmDemo::ShowSlide(std::int32_t Index)
     CloseMediaPlayer();
     FSlideFrame.reset();
     FBusy = true;
-    FSlideFrame = FPayload->LoadPart(FSlideIndex + 1);
-    PaintFrame(FCommonFrame.get());
-    PaintFrame(FSlideFrame.get());
+    bool commonPainted = false;
+    try {
+        FSlideFrame = FPayload->LoadPart(FSlideIndex + 1);
+        PaintFrame(FCommonFrame.get());
+        commonPainted = true;
+        PaintFrame(FSlideFrame.get());
+    } catch (const std::exception&) {
+        if (!FStartupDone)
+            throw;  // FormCreate reports it, and the player ends
+        RecoverFromDamagedSlide(commonPainted);
+        return;
+    }
 
     const bool hasClip = FVideoState == vsWaiting || FVideoState == vsPlaying ||
                          FVideoState == vsFinished;
@@ -424,11 +477,50 @@ void TFrmDemo::ShowSlide(std::int32_t Index)
         }
     }
 
+    SetProgressText();
+}
+
+void TFrmDemo::SetProgressText()
+{
     const TVarRec args[] = {TVarRec(std::int32_t(FSlideIndex + 1)), TVarRec(std::int32_t(FSlideCount))};
     LblProgress->setText(QString::fromStdString(ToAnsi(WideFmtLoadStr(11, args))));
     LblProgress->adjustSize();
     // Right-aligned: its right edge stays at x = 76 in the button panel.
     LblProgress->move(76 - LblProgress->width(), 7);
+}
+
+void TFrmDemo::RecoverFromDamagedSlide(bool CommonPainted)
+{
+    // The slide change ends as if the slide had been shown, so that Back,
+    // Next and the auto timer's wrap keep working: what could be composed
+    // (the background, the common items, and the slide's items before the
+    // one that failed) is on show, and the progress line names the slide
+    // that was tried. The state is whole before the message's modal loop
+    // runs, since timers and repaints are handled inside it.
+    CloseMediaPlayer();
+    FSlideFrame.reset();
+    FVideoState = vsNone;
+    PnlAVI->hide();
+    if (!CommonPainted) {
+        try {
+            PaintFrame(FCommonFrame.get());
+        } catch (const std::exception&) {
+            // The common items drew on the first slide; whatever they left
+            // on the bitmap before failing now is shown as it is.
+        }
+    }
+    UpdateButtons();
+    FBusy = false;
+    ShowPlaybackIndicator(false);
+    TimerProjektorBlink->stop();
+    if (!FScreenBitmap.isNull() && !FWorkBitmap.isNull()) {
+        QPainter p(&FScreenBitmap);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, FWorkBitmap);
+    }
+    PbxAll->DrawImage(QPoint(0, 0), FScreenBitmap);
+    SetProgressText();
+    ShowMessageDialog(ToAnsi(LoadWideResString(100)), dkError, {dbOK}, 0);
 }
 
 void TFrmDemo::InvalidateWindow()
@@ -447,10 +539,9 @@ void TFrmDemo::PbxAllPaint()
 
 void TFrmDemo::PlayTransition()
 {
-    // FIXME: the animated transition; until it comes the new slide is shown
-    // by invalidating the window, whose repaint shows FScreenBitmap.
-    FTransitionDone = true;
-    InvalidateWindow();
+    TTransition t{FWorkBitmap, *PbxAll, FTransitionDone, PbxAll->CanvasLock(),
+                  [] { ProcessMessages(); }};
+    sld::PlayTransition(t);
 }
 
 void TFrmDemo::FinishTransition()
@@ -512,11 +603,9 @@ void TFrmDemo::StartVideo()
 
 void TFrmDemo::Guarded(const std::function<void()>& Handler)
 {
-    // An exception must not unwind through the toolkit's event loop. A part
-    // that fails to decode while paging is reported like a damaged file;
-    // the state stays as the failed slide change left it.
-    // FIXME: recovering a usable state after a damaged slide comes with
-    // navigation.
+    // An exception must not unwind through the toolkit's event loop.
+    // ShowSlide recovers from a damaged slide itself; anything else that
+    // still escapes a handler is reported like a damaged file.
     try {
         Handler();
     } catch (const std::exception&) {
@@ -553,20 +642,82 @@ void TFrmDemo::BtnMinimizeClick()
 
 void TFrmDemo::FormKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift)
 {
-    // FIXME: the keyboard commands (Backspace, Home, End, Ctrl+F5) come with
-    // navigation; every key is passed on for now.
-    (void)Key;
-    (void)Shift;
+    switch (Key) {
+    case VK_BACK:
+        if (BtnWstecz->isEnabled())
+            BtnWstecz->click();
+        Key = 0;  // consumed whether or not there was a slide to go back to
+        break;
+    case VK_END:
+        FinishTransition();
+        ShowSlide(FSlideCount - 1);
+        break;
+    case VK_HOME:
+        FinishTransition();
+        ShowSlide(0);
+        break;
+    case VK_F5:
+        // Only Ctrl is looked at; the command neither cuts a transition
+        // short nor minds FBusy.
+        if (Shift & Qt::ControlModifier)
+            GoToSlide();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrmDemo::GoToSlide()
+{
+    double value = FSlideCount;
+    if (!InputNumber("", "", value, 0, 1, 1, FSlideCount))
+        return;
+    ShowSlide(SlideNumberToIndex(value, FSlideCount));
+}
+
+bool TFrmDemo::ClickAcceleratorButton(int Key)
+{
+    // A push button takes its accelerator letter without Alt as well, when
+    // the focused control has no use for characters (buttons have none).
+    for (QPushButton* b : {BtnWstecz, BtnDalej, BtnKoniec}) {
+        if (!b->isVisible() || !b->isEnabled())
+            continue;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(b->text());
+        if (!mnemonic.isEmpty() && (mnemonic[0].key() == Key)) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void TFrmDemo::BtnAutoModeClick()
 {
-    // FIXME: auto mode comes with navigation.
+    // Runs after the toggle has changed.
+    const bool up = !BtnAutoMode->isChecked();
+    BtnWstecz->setEnabled(up && FSlideIndex > 0);
+    BtnDalej->setEnabled(up && FSlideIndex < FSlideCount - 1);  // a waiting clip aside
+    if (!up && !TimerAuto->isActive())
+        TimerAuto->start();  // first tick 10 s after switching on
+    else if (up)
+        TimerAuto->stop();
+    if (BtnDalej->isEnabled())
+        BtnDalej->setFocus();
 }
 
 void TFrmDemo::TimerAutoTimer()
 {
-    // FIXME: auto mode comes with navigation.
+    if (FVideoState == vsPlaying)
+        return;  // a playing clip holds the slide
+    if (FSlideIndex < FSlideCount - 1) {
+        // Next's handler with Next as the sender, although the button is
+        // disabled in auto mode: a waiting clip is started instead.
+        BtnWsteczDalejClick(BtnDalej);
+    } else if (!FBusy) {
+        FBusy = true;
+        ShowSlide(0);
+        FBusy = false;
+    }
 }
 
 void TFrmDemo::TimerProjektorBlinkTimer()

@@ -101,6 +101,7 @@ private:
     void PaintFrame(const TDemoFrame* Frame);
     void PbxAllPaint();
     void InvalidateWindow();
+    void SetProgressText();
     void UpdateButtons();
     void PlayTransition();
     void FinishTransition();
@@ -117,9 +118,18 @@ private:
     void BtnAutoModeClick();
     void TimerAutoTimer();
     void TimerProjektorBlinkTimer();
+    // Ctrl+F5: asks for a slide number and shows that slide.
+    void GoToSlide();
+    // After a slide part failed to decode or to paint: the state of a shown
+    // slide (see ShowSlide).
+    void RecoverFromDamagedSlide(bool CommonPainted);
+    // A letter typed without Alt clicks the button it is the accelerator of.
+    bool ClickAcceleratorButton(int Key);
 
-    // Runs a handler of the event loop; a decoding error is reported, not thrown on.
+    // Runs a handler of the event loop; an error is reported, not thrown on.
     void Guarded(const std::function<void()>& Handler);
+    // The tests reach the handlers and flags as the toolkit's dispatch does.
+    friend struct TFrmDemoProbe;
     void CreateControls();
     void PlaceAnchoredControls();
     TComposition Composition();
@@ -143,6 +153,12 @@ private:
     bool FTransitionDone = false;
     bool FReady = false;
     std::string FErrorText;  // ANSI code page
+    // FormCreate has shown the first slide: from then on a damaged slide is
+    // recovered from in ShowSlide (before, it ends the player).
+    bool FStartupDone = false;
+    // The key press the key handler has had, while it travels on to the
+    // parents of its first receiver.
+    const QEvent* FKeySeen = nullptr;
 
     // The work bitmap's canvas font, which carries over between items.
     TCanvasFont FWorkFont;

@@ -51,6 +51,7 @@ void TPaintBox::DrawImage(QPoint At, const QImage& Source, const QRect& SourceRe
     }
     if (FInPaint)
         return;
+    ++FCanvasDraws;
     // Show the drawn rectangle now, as drawing on a window's DC did.
     const qreal r = Ratio();
     const QRect device(At, SourceRect.size());

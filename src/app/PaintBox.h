@@ -6,6 +6,7 @@
 // handler again, so the window shows the finished slide after it.
 
 #include "present/PaintTarget.h"
+#include "present/Transition.h"
 
 #include <QImage>
 #include <QWidget>
@@ -26,8 +27,13 @@ public:
     void DrawImage(QPoint At, const QImage& Source, const QRect& SourceRect) override;
     void DrawImage(QPoint At, const QImage& Source) { DrawImage(At, Source, Source.rect()); }
 
-    // What the paint box shows, for tests.
+    // The canvas's lock, held by a running transition.
+    TCanvasLock& CanvasLock() { return FCanvasLock; }
+
+    // What the paint box shows, and how often its canvas was drawn on from
+    // outside the paint handler, for tests.
     const QImage& Backing() const { return FBacking; }
+    int CanvasDraws() const { return FCanvasDraws; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +45,8 @@ private:
     QImage FBacking;         // device pixels
     bool FInPaint = false;   // the paint handler is running
     bool FFlushing = false;  // a canvas draw is being shown
+    int FCanvasDraws = 0;
+    TCanvasLock FCanvasLock;
 };
 
 } // namespace sld
