@@ -385,6 +385,8 @@ int main(int argc, char** argv)
         writeFile(argv[2], sld::AttachPayload(std::span(reinterpret_cast<const std::uint8_t*>(player.constData()),
                                                         std::size_t(player.size())),
                                               payload));
+        QFile::setPermissions(QString::fromLocal8Bit(argv[2]),
+                              QFile::permissions(QString::fromLocal8Bit(argv[1])));
         std::printf("shaped show: %d parts, %zu records (%d bitmaps), payload %.2f MB, largest part "
                     "%.2f MB inflated\n",
                     writer.PartCount(), records, bitmaps, payload.size() / 1e6, largest / 1e6);

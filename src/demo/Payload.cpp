@@ -5,6 +5,7 @@
 #include "platform/picture/Graphic.h"
 
 #include <libdeflate.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -62,6 +63,32 @@ TDemoDataError locateDamage(std::span<const std::uint8_t> available, int part)
 
 } // namespace
 
+TInflateBuffer::~TInflateBuffer()
+{
+    release();
+}
+
+void TInflateBuffer::release()
+{
+    if (m_data)
+        munmap(m_data, m_capacity);
+    m_data = nullptr;
+    m_capacity = 0;
+}
+
+// Fresh anonymous pages, given back whole by release; MAP_NORESERVE, since
+// only the pages written to are ever used.
+void TInflateBuffer::map(std::size_t size)
+{
+    release();
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    m_data = static_cast<std::uint8_t*>(p);
+    m_capacity = size;
+}
+
 std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8_t> available,
                                                      std::size_t likelyCompressed, int part,
                                                      std::size_t limit)
@@ -70,28 +97,30 @@ std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8
     // room than that; and none may have more than limit, whatever its data
     // claims.
     const std::size_t cap = std::min<std::size_t>(limit, available.size() * std::size_t(1032) + 1024);
-    std::size_t room = std::min(cap, std::max<std::size_t>(64 * 1024, likelyCompressed * 4));
+    if (!m_triedReserve) {
+        m_triedReserve = true;
+        try {
+            map(MaxInflatedPart);
+        } catch (const std::bad_alloc&) {
+            // Strict accounting of address space: grow by doubling instead.
+        }
+    }
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!inflater)
         throw std::bad_alloc();
+    std::size_t room = std::min(cap, std::max<std::size_t>(64 * 1024, likelyCompressed * 4));
     for (;;) {
-        if (m_capacity < room) {
-            // Left uninitialised: pages the data does not reach are never
-            // touched. The old contents need not survive.
-            m_data.reset();
-            m_capacity = 0;
-            m_data.reset(new std::uint8_t[room]);
-            m_capacity = room;
-        }
-        // Offering the whole capacity lets a part larger than the first
-        // guess fit at once when an earlier part grew the buffer.
+        if (m_capacity < room)
+            map(room);
+        // The whole room there is, so a part larger than the first guess
+        // fits at once in a buffer an earlier part has grown.
         const std::size_t offered = std::min(m_capacity, cap);
         std::size_t produced = 0;
         const libdeflate_result rc = libdeflate_zlib_decompress(
-            inflater.get(), available.data(), available.size(), m_data.get(), offered, &produced);
+            inflater.get(), available.data(), available.size(), m_data, offered, &produced);
         if (rc == LIBDEFLATE_SUCCESS)
-            return {m_data.get(), produced};
+            return {m_data, produced};
         if (rc != LIBDEFLATE_INSUFFICIENT_SPACE)
             throw locateDamage(available, part);
         if (offered >= cap)

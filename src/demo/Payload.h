@@ -39,19 +39,25 @@ constexpr std::size_t MaxInflatedPart = std::size_t(512) << 20;
 
 // The buffer parts are inflated into, whole: the records are read in place
 // from it. It is kept and reused from part to part, so its pages are not
-// faulted in afresh for every slide; it grows to the largest part inflated.
-// Copying one gives an empty buffer.
+// faulted in afresh for every slide. It is address space reserved once for
+// the largest part allowed; only the pages the data reaches become memory,
+// so it holds as much as the largest part inflated so far, and no part is
+// ever inflated twice to find its size. Where the system refuses such a
+// reservation, the room starts from a guess and doubles instead (each try
+// given back to the system). Copying one gives an empty buffer.
 class TInflateBuffer {
 public:
-    TInflateBuffer() = default;
+    // reserve false: always grow by doubling (as where reserving fails).
+    explicit TInflateBuffer(bool reserve = true) : m_triedReserve(!reserve) {}
+    ~TInflateBuffer();
     TInflateBuffer(const TInflateBuffer&) {}
     TInflateBuffer& operator=(const TInflateBuffer&) { return *this; }
 
     // Inflates the zlib stream at the start of available (bytes after its
     // end are not read) and returns its bytes, valid until the next call.
-    // likelyCompressed, the stream's probable length, sizes the first try;
-    // the room doubles while the output does not fit, up to the most
-    // deflate can expand available and limit. Throws TDemoDataError for the
+    // The room is the most deflate can expand available, at most limit;
+    // likelyCompressed, the stream's probable length, sizes the first try
+    // when the room has to grow by doubling. Throws TDemoDataError for the
     // given part when the data is damaged, cut short or inflates beyond
     // that; damage is placed (decompressed offset) by a second look with zlib.
     std::span<const std::uint8_t> Inflate(std::span<const std::uint8_t> available,
@@ -61,8 +67,12 @@ public:
     std::size_t Capacity() const { return m_capacity; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> m_data;
+    void release();
+    void map(std::size_t size);
+
+    std::uint8_t* m_data = nullptr;
     std::size_t m_capacity = 0;
+    bool m_triedReserve = false;
 };
 
 class TDemoPayload {

@@ -98,9 +98,22 @@ TEST(InflateBuffer, RefusesOutputBeyondItsLimitAsDamage)
     }
 }
 
+TEST(InflateBuffer, GrowsByDoublingWithoutAReservation)
+{
+    // Zeros expand about a thousandfold: from the first guess (four times
+    // the compressed size) the room must double many times.
+    const Bytes zeros(4 << 20, 0);
+    const Bytes stream = CompressPart(zeros);
+    TInflateBuffer buffer(false);
+    const auto out = buffer.Inflate(stream, stream.size(), 1);
+    EXPECT_EQ(Bytes(out.begin(), out.end()), zeros);
+    EXPECT_GE(buffer.Capacity(), zeros.size());
+    EXPECT_LT(buffer.Capacity(), 2 * zeros.size());
+}
+
 TEST(InflateBuffer, ReusedForASmallerPartGivesOnlyThatPart)
 {
-    TInflateBuffer buffer;
+    TInflateBuffer buffer(false);
     const Bytes big = noise(200000, 5), small = bytes({1, 2, 3});
     const Bytes bigStream = CompressPart(big), smallStream = CompressPart(small);
     const auto first = buffer.Inflate(bigStream, bigStream.size(), 1);
