@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,24 @@ TEST(Check, TheBuiltSampleIsClean)
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\nno problems\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("one full loop: ")) << r.out.toStdString();
+}
+
+// A record of a class the player does not know is skipped by it: a note,
+// not a problem.
+TEST(Check, UnknownClassIsANoteNotAProblem)
+{
+    sld::TPayloadWriter w;
+    w.AddPart(samplePart(0));
+    const Bytes text = textRecord(u"abc");                       // 38 bytes
+    const Bytes unknown = {7, 0, 9, 0, 0, 0, 0xAA, 0xBB, 0x00};  // class id 7, size 9, 3 body bytes
+    w.AddPart(part({text, unknown, text}));
+    const ToolRun r = check(writeShow("unknown", w));
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QRegularExpression("\\(slide 1\\) at offset \\d+: 2 records\n"
+                                                  "    note: record 1 at decompressed offset 38: unknown class id 7, "
+                                                  "skipped as the player skips it\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nno problems\n")) << r.out.toStdString();
 }
 
 struct DamageCase {
