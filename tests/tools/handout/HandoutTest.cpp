@@ -1,6 +1,9 @@
 // A handout of 9 slides at 4 per page: its pages, and its first slide as
 // sldtool render draws slide 1; a contact sheet's grid.
 #include "HandoutLayout.h"
+#include "SlideSnapshot.h"
+
+#include "demo/DemoAVI.h"
 
 #include "demo/Payload.h"
 #include "demo/PayloadWriter.h"
@@ -128,6 +131,40 @@ TEST(Sheet, NineSlidesInFourColumnsMakeThreeRows)
     const QImage sheet(dir + "/sheet.png");
     // 12 px gaps, 256 x 192 thumbnails, 22 px under each for its text.
     EXPECT_EQ(sheet.size(), QSize(12 + 4 * (256 + 12), 12 + 3 * (192 + 22 + 12)));
+}
+
+// Handouts and sheets show a clip as sldtool render --clip-frame does.
+TEST(Snapshot, ClipSlideIsRenderedAsRenderClipFrameDrawsIt)
+{
+    const QString dir = sldtest::scratchDir("snapshot-clip");
+    sld::TDemoPayload sample;
+    sample.LoadAnyFile(kSample.toStdString());
+    sld::TDemoFrame slide;
+    auto clip = std::make_unique<sld::TDemoAVI>();
+    clip->FFlags = 0x02 | 0x08;  // align_right, align_bottom: the panel in the frame's corner
+    clip->FFileName = SLD_SOURCE_DIR "/samples/sample/clip.avi";
+    slide.Add(std::move(clip));
+    sld::TPayloadWriter w;
+    w.AddPart(sample.DecompressPart(0));
+    w.AddPart(sld::EncodePart(slide));
+    const std::vector<std::uint8_t> bytes = w.Build();
+    const QString path = dir + "/clip.sld";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    f.close();
+
+    sld::TDemoPayload payload;
+    payload.LoadAnyFile(path.toStdString());
+    sldtool::TSlideSnapshots snapshots(payload, QSize(1024, 768));
+    const QImage snapshot = snapshots.Render(0).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(run(kTool, {"render", path, "--slide", "1", "--clip-frame", "-o", dir + "/frame.png"}).exitCode, 0);
+    ASSERT_EQ(run(kTool, {"render", path, "--slide", "1", "-o", dir + "/bare.png"}).exitCode, 0);
+    const QImage withFrame = QImage(dir + "/frame.png").convertToFormat(QImage::Format_RGB32);
+    const QImage bare = QImage(dir + "/bare.png").convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(sldtest::imagesMatch(snapshot, withFrame, {0, 0}, "snapshot-clip-frame"));
+    // The opening picture is there: the slide differs from the one without it.
+    EXPECT_FALSE(sldtest::imagesMatch(snapshot, bare, {0, 0}, "snapshot-clip-bare"));
 }
 
 } // namespace
