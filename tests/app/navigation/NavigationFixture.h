@@ -71,8 +71,14 @@ inline QRgb SlideColour(int k)
     return qRgb((k * 37) % 200 + 40, 255 - (k * 23) % 200, (k * 11) % 256);
 }
 
+// The common part's logo: LogoColour in LogoRect, drawn on every slide
+// (under the slide's own picture, which covers it).
+constexpr QRgb LogoColour = 0xff102030;
+const QRect LogoRect(900, 600, 100, 100);
+
 // A show of count slides; the slides listed in damaged carry a part that is
-// no zlib stream. The common part holds only the title.
+// no zlib stream. The common part: the title, the frame "LOGO" at
+// (900, 600)-(1000, 700) in 96-dpi pixels, and the logo in it.
 inline std::vector<std::uint8_t> ColourShow(int count, std::set<int> damaged = {})
 {
     TDemoFrame common;
@@ -80,6 +86,12 @@ inline std::vector<std::uint8_t> ColourShow(int count, std::set<int> damaged = {
     title->FText = u"Pokaz nawigacji";
     title->FFlags = dfTitleBackground;
     common.Add(std::move(title));
+    auto logo = std::make_unique<TDemoFrameDef>();
+    logo->FName = "LOGO";
+    logo->FRect = {900000, 600000, 1000000, 700000};  // thousandths of a pixel
+    logo->FUnits = fuHorzPixels | fuVertPixels;
+    common.Add(std::move(logo));
+    common.Add(SolidBitmap(100, 100, LogoColour, 0, "LOGO"));
     TPayloadWriter w;
     w.AddPart(EncodePart(common));
     for (int k = 0; k < count; ++k) {

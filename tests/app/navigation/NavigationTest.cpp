@@ -113,6 +113,16 @@ TEST_F(PlayerWindow, ButtonsAndFocusAtTheEnds)
     EXPECT_EQ(Form->BtnAutoMode->focusPolicy(), Qt::NoFocus);
 }
 
+TEST_F(PlayerWindow, MinimizeKeepsTheFocusOnNext)
+{
+    Open(ColourShow(kSlides));
+    Form->ShowSlide(2);
+    QTest::mouseClick(Form->BtnMinimize, Qt::LeftButton);
+    EXPECT_TRUE(Form->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(Form->focusWidget(), Form->BtnDalej);
+    EXPECT_EQ(Form->SlideIndex(), 2);
+}
+
 // ------------------------------------------------- a click inside a step
 
 TEST_F(PlayerWindow, NextClickDuringStep50ShowsTheWholeSlideThenTheNextOne)
@@ -306,9 +316,12 @@ TEST_F(DamagedSlide, ShowsTheMessageAndWhatWasComposed)
     EXPECT_EQ(Form->SlideIndex(), 2);
     EXPECT_FALSE(TFrmDemoProbe::Busy(*Form));
     EXPECT_EQ(Form->LblProgress->text(), QStringLiteral("Slajd: 3 / 5"));
-    // No background picture: white; the slide's own picture never came.
+    // No background picture: white, with the common logo; the slide's own
+    // picture never came.
     EXPECT_EQ(Kept(500, 300), qRgb(255, 255, 255));
     EXPECT_EQ(Shown(500, 300), qRgb(255, 255, 255));
+    EXPECT_EQ(sldtest::countColour(Form->ScreenBitmap(), LogoRect, LogoColour), 100 * 100);
+    EXPECT_EQ(sldtest::countColour(Form->PbxAll->Backing(), LogoRect, LogoColour), 100 * 100);
     EXPECT_TRUE(Form->BtnWstecz->isEnabled());
     EXPECT_TRUE(Form->BtnDalej->isEnabled());
 }
