@@ -18,22 +18,12 @@ using namespace faults;
 
 constexpr int kTmpfsKb = 256;
 
-TEST(FullTemp, ClipThatDoesNotFitIsReportedAndTheShowGoesOn)
+// Slide 1: a text and a picture; slide 2: a text and the clip `clip2`;
+// slide 3: a text and another picture; slide 4: a text and the clip
+// `clip4`; slide 5: nothing but the background and the common note, which is
+// what a slide that failed to decode leaves on show.
+QString MakeShow(const QString& dir, const QString& clip2, const QString& clip4, QString* error)
 {
-    if (const QString tool = MissingTool({"ffmpeg", "unshare"}); !tool.isEmpty())
-        GTEST_SKIP() << tool << " is missing";
-    const QString dir = sldtest::scratchDir("faults-full-temp");
-    if (!PrivateMountsWork(dir))
-        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace (needs root)";
-
-    const QString big = MakeClip(dir, "big.avi", {640, 480}, 4, 2);
-    ASSERT_FALSE(big.isEmpty()) << "ffmpeg could not make the clip";
-    const QString small = sldtest::sourcePath("samples/sample/clip.avi");
-    // The big clip cannot fit however the file system counts; the small one
-    // fits easily once the big one's remains are gone.
-    ASSERT_GT(QFileInfo(big).size(), 4 * kTmpfsKb * 1024);
-    ASSERT_LT(QFileInfo(small).size(), kTmpfsKb * 1024 / 4);
-
     const auto text = [](const char* t) { return QJsonObject{{"type", "text"}, {"text", t}}; };
     const auto bitmap = [&](const char* name, QRgb colour) {
         return QJsonObject{{"type", "bitmap"},
@@ -53,24 +43,39 @@ TEST(FullTemp, ClipThatDoesNotFitIsReportedAndTheShowGoesOn)
                                           {"text", "wspólna notka"}}}},
         {"slides", QJsonArray{
              QJsonObject{{"items", QJsonArray{text("Pierwszy"), bitmap("red.bmp", 0xffc00000)}}},
-             QJsonObject{{"items", QJsonArray{text("Za duży film"), clip(big)}}},
+             QJsonObject{{"items", QJsonArray{text("Film"), clip(clip2)}}},
              QJsonObject{{"items", QJsonArray{text("Trzeci"), bitmap("blue.bmp", 0xff0000c0)}}},
-             QJsonObject{{"items", QJsonArray{text("Mały film"), clip(small)}}},
-             // Nothing but the background and the common note: what a
-             // slide that failed to decode leaves on show.
+             QJsonObject{{"items", QJsonArray{text("Mały film"), clip(clip4)}}},
              QJsonObject{{"items", QJsonArray{}}}}}};
-    QString error;
-    const QString show = PackShow(dir, manifest, "show", &error);
-    ASSERT_FALSE(show.isEmpty()) << error.toStdString();
+    return PackShow(dir, manifest, "show", error);
+}
 
-    // Slide 2 fails; the message is answered with Enter; Next shows slide 3,
-    // Next again slide 4 with the small clip; End ends the show.
-    const TRun run = RunOnXvfb(dir, show, QString(R"SH(
+// Slide 2 could not be decoded: while the message stood, the player had two
+// windows; once answered, one, showing the background and the common items
+// (sldtool's rendering of slide 5). Slide 3, after Next, shows as sldtool
+// renders it.
+void ExpectReportedAndShowGoesOn(const QString& dir, const QString& show)
+{
+    EXPECT_EQ(ReadText(dir + "/windows-2"), "2") << "no message for the clip that cannot be written";
+    EXPECT_EQ(ReadText(dir + "/windows-2-answered"), "1") << "the message did not close";
+    for (const auto& [shot, slide] : {std::pair{2, 5}, std::pair{3, 3}}) {
+        const QImage actual(dir + QString("/slide-%1.png").arg(shot));
+        const QImage expected = Render(show, slide, dir + QString("/expected-%1.png").arg(slide));
+        ASSERT_EQ(actual.size(), QSize(kWidth, kHeight)) << "slide " << shot;
+        ASSERT_EQ(expected.size(), QSize(kWidth, kHeight)) << "slide " << slide;
+        EXPECT_TRUE(sldtest::imagesMatch(WithoutButtons(actual), WithoutButtons(expected), {0, 0},
+                                         QString("%1-slide-%2").arg(QFileInfo(dir).fileName()).arg(shot)));
+    }
+}
+
+// Slide 2 fails, its message is answered with Enter, Next shows slide 3.
+const char* const kFailedSlideSteps = R"SH(
 start
 next
 sleep 2
 windows >"$out/windows-2"
 listtmp during-2
+shot message
 key Return
 settle
 windows >"$out/windows-2-answered"
@@ -78,6 +83,29 @@ shot slide-2
 next
 settle
 shot slide-3
+)SH";
+
+TEST(FullTemp, ClipThatDoesNotFitIsReportedAndTheShowGoesOn)
+{
+    if (const QString tool = MissingTool({"ffmpeg", "unshare"}); !tool.isEmpty())
+        GTEST_SKIP() << tool << " is missing";
+    const QString dir = sldtest::scratchDir("faults-full-temp");
+    if (!PrivateMountsWork(dir))
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace (needs root)";
+
+    const QString big = MakeClip(dir, "big.avi", {640, 480}, 4, 2);
+    ASSERT_FALSE(big.isEmpty()) << "ffmpeg could not make the clip";
+    const QString small = sldtest::sourcePath("samples/sample/clip.avi");
+    // The big clip cannot fit however the file system counts; the small one
+    // fits easily once the big one's remains are gone.
+    ASSERT_GT(QFileInfo(big).size(), 4 * kTmpfsKb * 1024);
+    ASSERT_LT(QFileInfo(small).size(), kTmpfsKb * 1024 / 4);
+    QString error;
+    const QString show = MakeShow(dir, big, small, &error);
+    ASSERT_FALSE(show.isEmpty()) << error.toStdString();
+
+    // Then Next shows slide 4 with the small clip, and End ends the show.
+    const TRun run = RunOnXvfb(dir, show, QString(kFailedSlideSteps) + QString(R"SH(
 next
 sleep 2
 windows >"$out/windows-4"
@@ -91,31 +119,44 @@ listtmp after
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
-    // The failed slide: the message dialog stands over the window, and no
-    // half-written clip is left in the private directory.
-    EXPECT_EQ(ReadText(dir + "/windows-2"), "2") << "no message for the clip that cannot be written";
+    // No half-written clip is left in the private directory.
     EXPECT_TRUE(IsPrivateDirWith(Listing(dir, "during-2"), {}))
         << Listing(dir, "during-2").join(", ").toStdString();
-    EXPECT_EQ(ReadText(dir + "/windows-2-answered"), "1") << "the message did not close";
-    const QImage failed(dir + "/slide-2.png");
-    ASSERT_EQ(failed.size(), QSize(kWidth, kHeight));
-    const QImage empty = Render(show, 5, dir + "/expected-empty.png");
-    ASSERT_EQ(empty.size(), QSize(kWidth, kHeight));
-    EXPECT_TRUE(sldtest::imagesMatch(WithoutButtons(failed), WithoutButtons(empty), {0, 0},
-                                     "faults-full-temp-slide-2"));
-
-    // The show goes on.
-    const QImage third(dir + "/slide-3.png");
-    ASSERT_EQ(third.size(), QSize(kWidth, kHeight));
-    const QImage expected3 = Render(show, 3, dir + "/expected-3.png");
-    ASSERT_EQ(expected3.size(), QSize(kWidth, kHeight));
-    EXPECT_TRUE(sldtest::imagesMatch(WithoutButtons(third), WithoutButtons(expected3), {0, 0},
-                                     "faults-full-temp-slide-3"));
+    ExpectReportedAndShowGoesOn(dir, show);
     EXPECT_EQ(ReadText(dir + "/windows-4"), "1") << "the small clip's slide gave a message";
     EXPECT_EQ(ReadText(dir + "/clip-4"), "same") << "the small clip was not written";
 
     EXPECT_EQ(ReadText(dir + "/status"), "0");
     EXPECT_EQ(Listing(dir, "after"), QStringList()) << "left in TMPDIR";
+}
+
+// A temporary directory that cannot hold the private directory (TMPDIR
+// names a plain file): no clip file can be created at all, which the player
+// treats like the full disk.
+TEST(FullTemp, TemporaryDirectoryThatIsNoDirectoryIsReportedAndTheShowGoesOn)
+{
+    if (const QString tool = MissingTool(); !tool.isEmpty())
+        GTEST_SKIP() << tool << " is missing";
+    const QString dir = sldtest::scratchDir("faults-no-temp-dir");
+    const QString clip = sldtest::sourcePath("samples/sample/clip.avi");
+    QString error;
+    const QString show = MakeShow(dir, clip, clip, &error);
+    ASSERT_FALSE(show.isEmpty()) << error.toStdString();
+
+    const TRun run = RunOnXvfb(dir, show, QString(R"SH(
+export TMPDIR="$out/not-a-directory"
+echo plain >"$TMPDIR"
+)SH") + kFailedSlideSteps + R"SH(
+endbutton
+finish 20
+cat "$TMPDIR" >"$out/plain"
+)SH");
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    ExpectReportedAndShowGoesOn(dir, show);
+    EXPECT_EQ(ReadText(dir + "/status"), "0");
+    EXPECT_EQ(ReadText(dir + "/plain"), "plain") << "the file named by TMPDIR was touched";
 }
 
 } // namespace
