@@ -518,6 +518,9 @@ void TFrmDemo::RecoverFromDamagedSlide(bool CommonPainted)
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, FWorkBitmap);
     }
+    // Shown whole at once: a transition this change interrupted (Ctrl+F5
+    // inside one of its steps) ends without drawing again.
+    FTransitionDone = true;
     PbxAll->DrawImage(QPoint(0, 0), FScreenBitmap);
     SetProgressText();
     ShowMessageDialog(ToAnsi(LoadWideResString(100)), dkError, {dbOK}, 0);

@@ -272,6 +272,34 @@ INSTANTIATE_TEST_SUITE_P(
                     GotoCase{"CancelDoesNothing", nullptr, kFrom}),
     [](const testing::TestParamInfo<GotoCase>& i) { return std::string(i.param.Name); });
 
+TEST_F(PlayerWindow, CtrlF5DuringAStepOpensTheDialogInsideIt)
+{
+    Open(ColourShow(kSlides));
+    WhenModal([](QDialog& d) {
+        auto* edit = d.findChild<TRealSpinEdit*>();
+        QTest::keyClicks(edit, QStringLiteral("4"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    bool closedBeforeSlide3 = false;
+    Clock.Arm([&](int n) {
+        if (n == 30)
+            QCoreApplication::postEvent(QApplication::focusWidget(),
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::ControlModifier));
+        if (n == 31)  // slide 3's first step: the dialog has returned
+            closedBeforeSlide3 = QApplication::activeModalWidget() == nullptr;
+    });
+    Form->ShowSlide(1);
+    // Slide 1's steps 0 .. 30, then slide 3 with its 101 steps inside step 30;
+    // slide 1's transition ends there, as the nested one ended.
+    EXPECT_EQ(Clock.Sleeps, 31 + 101);
+    EXPECT_TRUE(closedBeforeSlide3);
+    Clock.Arm({});
+    EXPECT_EQ(Form->SlideIndex(), 3);
+    EXPECT_EQ(Kept(), SlideColour(3));
+    EXPECT_EQ(Shown(1000, 10), SlideColour(3));
+    EXPECT_EQ(Form->LblProgress->text(), QStringLiteral("Slajd: 4 / 5"));
+}
+
 TEST_F(PlayerWindow, ProgressTextCountsFromOne)
 {
     Open(ColourShow(kShowSize));
