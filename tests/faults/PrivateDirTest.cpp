@@ -1,8 +1,8 @@
 // The clip's private temporary directory (<TMPDIR>/sldplay-XXXXXX/) is gone
-// however the player ends: the End button, its accelerator Alt+K, SIGTERM
-// and SIGINT, with a clip waiting and with a clip playing. Each run first
-// sees the directory holding the clip file, so a player that never made it
-// cannot pass.
+// however the player ends: the End button, its accelerator Alt+K, SIGTERM,
+// SIGINT and SIGHUP, with a clip waiting and with a clip playing. Each run
+// first sees the directory holding the clip file, so a player that never
+// made it cannot pass.
 #include "ImageCompare.h"
 #include "XvfbShow.h"
 
@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TEndCase{"EndButton", "endbutton", "0"},
                     TEndCase{"AltK", "key alt+k", "0"},
                     TEndCase{"Sigterm", "kill -TERM \"$pid\"", "143"},
-                    TEndCase{"Sigint", "kill -INT \"$pid\"", "130"}),
+                    TEndCase{"Sigint", "kill -INT \"$pid\"", "130"},
+                    // A closed terminal or an ended session.
+                    TEndCase{"Sighup", "kill -HUP \"$pid\"", "129"}),
     [](const testing::TestParamInfo<TEndCase>& i) { return std::string(i.param.name); });
 
 class PrivateDirGoneWhilePlaying : public testing::TestWithParam<TEndCase> {};
