@@ -29,6 +29,8 @@ struct TFrmDemoProbe {
     static void SetBusy(TFrmDemo& f, bool busy) { f.FBusy = busy; }
     static bool TransitionDone(const TFrmDemo& f) { return f.FTransitionDone; }
     static void TimerAutoTimer(TFrmDemo& f) { f.TimerAutoTimer(); }
+    static void ShowPlaybackIndicator(TFrmDemo& f, bool on) { f.ShowPlaybackIndicator(on); }
+    static void TimerProjektorBlinkTimer(TFrmDemo& f) { f.TimerProjektorBlinkTimer(); }
 };
 
 } // namespace sld

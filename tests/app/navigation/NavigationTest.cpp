@@ -123,6 +123,28 @@ TEST_F(PlayerWindow, MinimizeKeepsTheFocusOnNext)
     EXPECT_EQ(Form->SlideIndex(), 2);
 }
 
+TEST_F(PlayerWindow, PlaybackIndicatorUntilASlideWithoutClip)
+{
+    Open(ColourShow(kSlides));
+    const std::vector<QWidget*> cursorBearers{Form.get(),       Form->PnlAVI,   Form->BtnAutoMode,
+                                              Form->BtnWstecz, Form->BtnDalej, Form->BtnKoniec,
+                                              Form->BtnMinimize};
+    TFrmDemoProbe::ShowPlaybackIndicator(*Form, true);
+    EXPECT_TRUE(Form->ImgProjektor->isVisible());
+    for (QWidget* w : cursorBearers)
+        EXPECT_EQ(w->cursor().shape(), Qt::BusyCursor) << w->metaObject()->className();
+    TFrmDemoProbe::TimerProjektorBlinkTimer(*Form);
+    EXPECT_FALSE(Form->ImgProjektor->isVisible());
+    TFrmDemoProbe::TimerProjektorBlinkTimer(*Form);
+    EXPECT_TRUE(Form->ImgProjektor->isVisible());
+    // A slide without a clip gets its transition with the indicator off.
+    Form->ShowSlide(1);
+    EXPECT_FALSE(Form->ImgProjektor->isVisible());
+    for (QWidget* w : cursorBearers)
+        EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor) << w->metaObject()->className();
+    EXPECT_FALSE(Form->TimerProjektorBlink->isActive());
+}
+
 // ------------------------------------------------- a click inside a step
 
 TEST_F(PlayerWindow, NextClickDuringStep50ShowsTheWholeSlideThenTheNextOne)
