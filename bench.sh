@@ -20,7 +20,13 @@ trap 'rm -rf "$work"' EXIT
 echo "== sldbench ($(nproc) CPUs, $(uname -r))"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/sldbench" "$work/shaped-show" "$runs" 2>/dev/null
 
+# The transition, per pattern, from bench/transition in the table's format:
+# its mean duration (spread over its runs) and its longest gap between steps.
 for size in 1280x1024 3840x2160; do
-  echo "== transition at $size (target: 101 steps within 10 % of 404 ms, no step gap above 25 ms)"
-  xvfb-run -a -s "-screen 0 ${size}x24" "$build/bin/bench_transition" 2>/dev/null
+  xvfb-run -a -s "-screen 0 ${size}x24" "$build/bin/bench_transition" 2>/dev/null |
+    awk -v size="$size" '$1 ~ /^[0-9]+$/ {
+      ok = ($2 <= 404 * 1.1 && $5 <= 25) ? "ok" : "MISSED"
+      printf "%-36s %7.2f ms %17s %10s %7s  longest gap %.2f ms; mean <= 444.4 ms, gap <= 25 ms %s\n",
+             "transition " size " pattern " $1, $2, sprintf("%.2f-%.2f", $3, $4), "", "", $5, ok
+    }'
 done
