@@ -17,7 +17,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -64,12 +63,25 @@ private:
     std::vector<std::pair<int, int>> FPoints;
 };
 
-std::vector<std::uint8_t> readFile(const std::string& path)
+// The payload behind an executable: the word at 252, then the rest of the
+// file from there, as the player reads it.
+std::vector<std::uint8_t> readPayload(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error("cannot read " + path);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::size_t size = std::size_t(in.tellg());
+    std::uint8_t word[4] = {};
+    in.seekg(std::streamoff(PayloadOffsetWord));
+    in.read(reinterpret_cast<char*>(word), 4);
+    const std::size_t offset = std::size_t(ByteReader(word).i32());
+    if (!in || offset >= size)
+        throw std::runtime_error("no payload in " + path);
+    std::vector<std::uint8_t> payload(size - offset);
+    in.seekg(std::streamoff(offset));
+    if (!in.read(reinterpret_cast<char*>(payload.data()), std::streamsize(payload.size())))
+        throw std::runtime_error("cannot read " + path);
+    return payload;
 }
 
 // Part 0 inflated the obvious way: stock zlib into a growing buffer.
@@ -138,11 +150,8 @@ TStartUpRun MeasureStartUp(const QString& program, const QStringList& arguments)
 int RunStartUpFloor(int argc, char** argv, const std::string& executable)
 {
     QApplication app(argc, argv);
-    const std::vector<std::uint8_t> file = readFile(executable);
-    ByteReader word(file);
-    word.seek(PayloadOffsetWord);
-    const std::size_t offset = std::size_t(word.i32());
-    const auto part0 = inflatePart0(std::span(file).subspan(offset));
+    const std::vector<std::uint8_t> payload = readPayload(executable);
+    const auto part0 = inflatePart0(payload);
     QWidget window;
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setGeometry(QGuiApplication::primaryScreen()->geometry());
