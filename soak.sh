@@ -7,8 +7,10 @@
 # typed number, and Auto toggles, whose timer ticks meanwhile, up to the
 # given number of slide changes. Resident memory (VmRSS) is sampled at the
 # start, after the full pass and every 100 changes. Fails when the player
-# ends early or when the memory at the end lies more than 10 % above the
-# level after the full pass (both taken on slide 1 with auto mode off).
+# ends early or stops answering (at the end, End and Home must show the last
+# slide and slide 1 as it was at the start), when End leaves anything in its
+# TMPDIR, or when the memory at the end lies more than 10 % above the level
+# after the full pass (both taken on slide 1 with auto mode off).
 #   ./soak.sh [CHANGES [SEED]]     1000 changes unless given; a random seed
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -67,6 +69,21 @@ click() { xdotool mousemove "$1" "$2" click 1; }
 # Without a window manager the keyboard follows the pointer; the middle of
 # the screen lies on the player's window and on its centred dialogs.
 key() { xdotool mousemove $((screen_w / 2)) $((screen_h / 2)) key "$@"; }
+# Waits until the screen above the button panel stays the same across a
+# third of a second (the transition has ended), at most 15 s; leaves it in
+# $work/screen.
+settle() {
+  local i bytes=$((screen_w * 3 * (screen_h - 30)))
+  sleep 0.5
+  rm -f "$work/screen"
+  for i in $(seq 50); do
+    import -window root -depth 8 rgb:- | head -c "$bytes" >"$work/screen.new"
+    if [ -f "$work/screen" ] && cmp -s "$work/screen.new" "$work/screen"; then return 0; fi
+    mv "$work/screen.new" "$work/screen"
+    sleep 0.3
+  done
+  return 1
+}
 # Waits up to 5 s for the number of the player's visible windows to be $1.
 await_windows() {
   local i
@@ -98,7 +115,9 @@ for i in $(seq 150); do
   sleep 0.2
 done
 [ "$(windows)" -ge 1 ] || fail "the player showed no window"
-sleep 3
+sleep 1
+settle || fail "slide 1 did not settle"
+cp "$work/screen" "$work/slide-1-start"
 alive
 rss_start=$(rss)
 printf 'soak: %-28s %8d kB\n' "start (slide 1)" "$rss_start"
@@ -149,8 +168,16 @@ done
 
 alive
 [ "$auto" = 1 ] && click "$auto_x" "$button_y"
+# The player still answers: End shows another slide, and Home slide 1 again
+# as it was at the start.
+key End
+settle || fail "the last slide did not settle"
+cp "$work/screen" "$work/slide-last"
 key Home
-sleep 3
+settle || fail "slide 1 did not settle"
+cmp -s "$work/screen" "$work/slide-last" && fail "End and Home show the same screen"
+cmp -s "$work/screen" "$work/slide-1-start" || fail "slide 1 looks different from the start"
+sleep 2
 alive
 rss_end=$(rss)
 elapsed=$(( $(date +%s) - started ))
