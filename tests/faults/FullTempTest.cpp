@@ -3,7 +3,8 @@
 // player reports it with message 100, shows what it could compose (the
 // background and the common items), removes the half-written file, and the
 // show goes on: the next slide is shown as sldtool renders it, and a later
-// slide's small clip fits again and is written.
+// slide's small clip fits again and is written. A first slide whose clip
+// does not fit is a start-up failure: message 100, and the player ends.
 #include "ImageCompare.h"
 #include "XvfbShow.h"
 
@@ -157,6 +158,43 @@ cat "$TMPDIR" >"$out/plain"
     ExpectReportedAndShowGoesOn(dir, show);
     EXPECT_EQ(ReadText(dir + "/status"), "0");
     EXPECT_EQ(ReadText(dir + "/plain"), "plain") << "the file named by TMPDIR was touched";
+}
+
+// The first slide's clip does not fit: a start-up failure, reported with
+// message 100, after which the player ends; the private directory goes too.
+TEST(FullTemp, FirstSlideClipThatDoesNotFitEndsThePlayerAndLeavesNothing)
+{
+    if (const QString tool = MissingTool({"ffmpeg", "unshare"}); !tool.isEmpty())
+        GTEST_SKIP() << tool << " is missing";
+    const QString dir = sldtest::scratchDir("faults-full-temp-first");
+    if (!PrivateMountsWork(dir))
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace (needs root)";
+    const QString big = MakeClip(dir, "big.avi", {640, 480}, 4, 2);
+    ASSERT_FALSE(big.isEmpty()) << "ffmpeg could not make the clip";
+    ASSERT_GT(QFileInfo(big).size(), 4 * kTmpfsKb * 1024);
+    const QJsonObject manifest{
+        {"slides", QJsonArray{
+             QJsonObject{{"items", QJsonArray{QJsonObject{{"type", "clip"}, {"file", big}}}}},
+             QJsonObject{{"items", QJsonArray{QJsonObject{{"type", "text"}, {"text", "Dwa"}}}}}}}};
+    QString error;
+    const QString show = PackShow(dir, manifest, "show", &error);
+    ASSERT_FALSE(show.isEmpty()) << error.toStdString();
+
+    const TRun run = RunOnXvfb(dir, show, R"SH(
+start
+windows >"$out/windows"
+shot message
+key Return
+finish 20
+listtmp after
+)SH",
+                               kTmpfsKb);
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    EXPECT_EQ(ReadText(dir + "/windows"), "2") << "no message over the window";
+    EXPECT_EQ(ReadText(dir + "/status"), "1");
+    EXPECT_EQ(Listing(dir, "after"), QStringList()) << "left in TMPDIR";
 }
 
 } // namespace
