@@ -1,4 +1,5 @@
-// A temporary file system too small for a slide's clip: writing the clip
+// A temporary file system too small for a slide's clip (a tiny tmpfs, or
+// the file size limit where no tmpfs can be mounted): writing the clip
 // file fails on the full disk, which is a slide that fails to decode. The
 // player reports it with message 100, shows what it could compose (the
 // background and the common items), removes the half-written file, and the
@@ -88,17 +89,18 @@ shot slide-3
 
 TEST(FullTemp, ClipThatDoesNotFitIsReportedAndTheShowGoesOn)
 {
-    if (const QString tool = MissingTool({"ffmpeg", "unshare"}); !tool.isEmpty())
+    if (const QString tool = MissingTool({"ffmpeg"}); !tool.isEmpty())
         GTEST_SKIP() << tool << " is missing";
     const QString dir = sldtest::scratchDir("faults-full-temp");
-    if (!PrivateMountsWork(dir))
-        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace (needs root)";
+    const TTempLimit limit = SmallTemp(dir, kTmpfsKb);
+    RecordProperty("temp_limit", limit.Name());
 
     const QString big = MakeClip(dir, "big.avi", {640, 480}, 4, 2);
     ASSERT_FALSE(big.isEmpty()) << "ffmpeg could not make the clip";
     const QString small = sldtest::sourcePath("samples/sample/clip.avi");
     // The big clip cannot fit however the file system counts; the small one
-    // fits easily once the big one's remains are gone.
+    // fits easily once the big one's remains are gone (on the tmpfs; under
+    // the file size limit each file counts alone).
     ASSERT_GT(QFileInfo(big).size(), 4 * kTmpfsKb * 1024);
     ASSERT_LT(QFileInfo(small).size(), kTmpfsKb * 1024 / 4);
     QString error;
@@ -116,7 +118,7 @@ endbutton
 finish 20
 listtmp after
 )SH").arg("'" + small + "'"),
-                               kTmpfsKb);
+                               limit);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
@@ -164,11 +166,11 @@ cat "$TMPDIR" >"$out/plain"
 // message 100, after which the player ends; the private directory goes too.
 TEST(FullTemp, FirstSlideClipThatDoesNotFitEndsThePlayerAndLeavesNothing)
 {
-    if (const QString tool = MissingTool({"ffmpeg", "unshare"}); !tool.isEmpty())
+    if (const QString tool = MissingTool({"ffmpeg"}); !tool.isEmpty())
         GTEST_SKIP() << tool << " is missing";
     const QString dir = sldtest::scratchDir("faults-full-temp-first");
-    if (!PrivateMountsWork(dir))
-        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace (needs root)";
+    const TTempLimit limit = SmallTemp(dir, kTmpfsKb);
+    RecordProperty("temp_limit", limit.Name());
     const QString big = MakeClip(dir, "big.avi", {640, 480}, 4, 2);
     ASSERT_FALSE(big.isEmpty()) << "ffmpeg could not make the clip";
     ASSERT_GT(QFileInfo(big).size(), 4 * kTmpfsKb * 1024);
@@ -188,7 +190,7 @@ key Return
 finish 20
 listtmp after
 )SH",
-                               kTmpfsKb);
+                               limit);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 

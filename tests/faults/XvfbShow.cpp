@@ -22,6 +22,7 @@ const char* const kPrelude = R"SH(set -u
 set -m
 out=%1
 show=%2
+player_fsize_kb=%5
 export TMPDIR="$out/tmp"
 export XDG_RUNTIME_DIR="$out/xdg"
 export QT_QPA_PLATFORM=xcb
@@ -41,7 +42,11 @@ settle() {
   return 1
 }
 start() {
-  "$show" >"$out/player.log" 2>&1 &
+  if [ "$player_fsize_kb" -gt 0 ]; then
+    (ulimit -f "$player_fsize_kb"; trap '' XFSZ; exec "$show") >"$out/player.log" 2>&1 &
+  else
+    "$show" >"$out/player.log" 2>&1 &
+  fi
   pid=$!
   for i in $(seq 150); do
     if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then settle; return 0; fi
@@ -187,7 +192,7 @@ QImage WithoutButtons(const QImage& image)
     return out;
 }
 
-TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, int tmpfsKb)
+TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTempLimit limit)
 {
     TRun run;
     const QString tmp = dir + "/tmp";
@@ -198,7 +203,8 @@ TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, int
                                             QFileDevice::ExeOwner);
     const QString script = QString::fromUtf8(kPrelude)
                                .arg(ShellQuote(dir), ShellQuote(show), PointArg(NextButton()),
-                                    PointArg(EndButton())) +
+                                    PointArg(EndButton()),
+                                    QString::number(limit.Kind == TTempLimit::FileSize ? limit.Kb : 0)) +
                            body;
     if (!WriteFile(dir + "/run.sh", script.toUtf8())) {
         run.output = "cannot write the script";
@@ -206,12 +212,12 @@ TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, int
     }
     QString program = "xvfb-run";
     QStringList args{"-a", "-s", kXvfbScreen, "bash", dir + "/run.sh"};
-    if (tmpfsKb > 0) {
+    if (limit.Kind == TTempLimit::Tmpfs) {
         program = "unshare";
         args = QStringList{"-m", "--propagation", "private", "sh", "-c",
                            "mount -t tmpfs -o size=\"$1\"k,mode=0700 tmpfs \"$2\" || exit 4; "
                            "shift 2; exec \"$@\"",
-                           "sh", QString::number(tmpfsKb), tmp, "xvfb-run"} +
+                           "sh", QString::number(limit.Kb), tmp, "xvfb-run"} +
                args;
     }
     // xvfb-run -a can lose the race for a display number to another test's
@@ -233,7 +239,7 @@ TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, int
     return run;
 }
 
-bool PrivateMountsWork(const QString& dir)
+static bool PrivateMountsWork(const QString& dir)
 {
     const QString point = dir + "/mount-probe";
     QDir().mkpath(point);
@@ -241,6 +247,12 @@ bool PrivateMountsWork(const QString& dir)
     p.start("unshare", {"-m", "--propagation", "private", "mount", "-t", "tmpfs", "-o", "size=64k",
                         "tmpfs", point});
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+TTempLimit SmallTemp(const QString& dir, int kb)
+{
+    const bool mounts = !QStandardPaths::findExecutable("unshare").isEmpty() && PrivateMountsWork(dir);
+    return TTempLimit{mounts ? TTempLimit::Tmpfs : TTempLimit::FileSize, kb};
 }
 
 QString ReadText(const QString& path)

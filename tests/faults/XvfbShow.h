@@ -69,14 +69,24 @@ struct TRun {
     QString output;         // the script's output and error output
 };
 
+// How the player's temporary space is made too small for a clip.
+struct TTempLimit {
+    enum TKind { None, Tmpfs, FileSize };
+    TKind Kind = None;
+    int Kb = 0;
+    const char* Name() const { return Kind == Tmpfs ? "tmpfs" : Kind == FileSize ? "RLIMIT_FSIZE" : "none"; }
+};
+
+// A tmpfs of `kb` KiB on $TMPDIR, in a private mount namespace, where this
+// process may mount one (root); else the stand-in: the player's file size
+// limit (RLIMIT_FSIZE) at `kb` KiB with SIGXFSZ ignored, so that a write
+// past it fails (EFBIG) as one on a full disk does (ENOSPC).
+TTempLimit SmallTemp(const QString& dir, int kb);
+
 // Runs `body` after the shell functions, on a fresh Xvfb. In the script:
 // $out is `dir`, $show the show, $TMPDIR the player's temporary directory
-// (dir/tmp, made empty). With tmpfsKb > 0 the script runs in a private
-// mount namespace with a tmpfs of that many KiB mounted on $TMPDIR.
-TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, int tmpfsKb = 0);
-
-// Whether this process may mount a tmpfs in a private mount namespace.
-bool PrivateMountsWork(const QString& dir);
+// (dir/tmp, made empty), limited as `limit` says.
+TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTempLimit limit = {});
 
 // A file of the scratch folder as text, trimmed; "" when it is missing.
 QString ReadText(const QString& path);
