@@ -32,7 +32,8 @@ fi
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0:handle_abort=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
+cat scripts/lsan.supp fuzz/lsan.supp >"$build/lsan.supp"
+export LSAN_OPTIONS="suppressions=$build/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
 run_one() {

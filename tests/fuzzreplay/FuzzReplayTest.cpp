@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct ReplayCase {
     fs::path file;
     std::string name;  // the test's name: target, folder, file
 };
+
+void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.file.string(); }
 
 const sld::fuzz::TFuzzTarget* FindTarget(const std::string& name)
 {
