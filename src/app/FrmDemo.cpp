@@ -6,6 +6,7 @@
 #include "dialogs/MessageForm.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/system/Clock.h"
+#include "present/ClipPlacement.h"
 #include "present/CommonPart.h"
 #include "present/SlideBitmaps.h"
 #include "present/Transition.h"
@@ -156,7 +157,15 @@ void TFrmDemo::CreateControls()
 
     PnlAVI = new QWidget(this);
     PnlAVI->setAutoFillBackground(true);
+    {
+        QPalette pp = PnlAVI->palette();
+        pp.setColor(QPalette::Window, Qt::white);
+        PnlAVI->setPalette(pp);
+    }
     PnlAVI->hide();
+
+    MediaPlayerAVI = new TMediaPlayer(this);
+    MediaPlayerAVI->SetDisplay(PnlAVI);
 
     PnlButtons = new QWidget(this);
     PnlButtons->setAutoFillBackground(true);
@@ -206,6 +215,8 @@ void TFrmDemo::CreateControls()
     connect(BtnAutoMode, &QToolButton::clicked, this, [this] { Guarded([this] { BtnAutoModeClick(); }); });
     connect(TimerAuto, &QTimer::timeout, this, [this] { Guarded([this] { TimerAutoTimer(); }); });
     connect(TimerProjektorBlink, &QTimer::timeout, this, [this] { TimerProjektorBlinkTimer(); });
+    // The player reports from the event queue, never from inside a command.
+    connect(MediaPlayerAVI, &TMediaPlayer::OnNotify, this, [this] { MediaPlayerAVINotify(); });
 
     // Key preview: the window's key handler sees every key first.
     qApp->installEventFilter(this);
@@ -470,8 +481,7 @@ void TFrmDemo::ShowSlide(std::int32_t Index)
 
     if (FActivated) {
         if (FVideoState == vsWaiting) {
-            // FIXME: show the waiting clip's opening picture and blink the
-            // projector, with clip playback.
+            PrepareWaitingClip();
         } else if (FVideoState == vsPlaying) {
             StartVideo();
         }
@@ -586,20 +596,88 @@ void TFrmDemo::ShowPlaybackIndicator(bool Value)
 
 void TFrmDemo::CloseMediaPlayer()
 {
-    // FIXME: closes the clip player once there is one.
+    // The media player's errors never reach the user.
+    try {
+        MediaPlayerAVI->Close();
+    } catch (const std::exception&) {
+    }
 }
 
 void TFrmDemo::OpenClip(TDemoAVI& Item, const TPixelRect& R)
 {
-    // FIXME: opens and places the clip in PnlAVI; until clip playback comes
-    // a clip item draws nothing and the slide is shown without it.
-    (void)Item;
-    (void)R;
+    FVideoState = (Item.FFlags & dfAutoPlay) ? vsPlaying : vsWaiting;
+    MediaPlayerAVI->SetDisplay(nullptr);
+    MediaPlayerAVI->SetFileName(Item.FFileName);
+    try {
+        MediaPlayerAVI->Open();
+    } catch (const std::exception&) {
+        // A clip that cannot be opened leaves a panel of no size on the
+        // anchor point; stepping and playing it fail quietly later, and the
+        // slide stays usable.
+        CloseMediaPlayer();
+    }
+    MediaPlayerAVI->SetDisplay(PnlAVI);
+    try {
+        PlaceClipPanel(Item, R);
+    } catch (const std::exception&) {
+        // The panel keeps whatever size and place it had.
+    }
+    PnlAVI->show();
+}
+
+void TFrmDemo::PlaceClipPanel(const TDemoAVI& Item, const TPixelRect& R)
+{
+    // R is in the work bitmap's pixels, which are device pixels; the panel
+    // lives in the window's logical coordinates and shows the clip at its
+    // natural size in them, as every control is shown on a scaled screen.
+    const TDisplayRect dr = MediaPlayerAVI->DisplayRect();
+    const qreal ratio = devicePixelRatioF();
+    const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+    const TClipPanel panel = sld::PlaceClipPanel(R, Item.FFlags, device(dr.Left), device(dr.Top),
+                                                 device(dr.Right), device(dr.Bottom));
+    PnlAVI->setGeometry(int(std::lround(panel.Left / ratio)), int(std::lround(panel.Top / ratio)),
+                        std::abs(dr.Right - dr.Left), std::abs(dr.Bottom - dr.Top));
+}
+
+void TFrmDemo::PrepareWaitingClip()
+{
+    // The opening picture: forward by the player's step and back again.
+    // Any failure (a clip that did not open) ends this quietly, so the
+    // projector does not blink.
+    try {
+        ProcessMessages();
+        // A Next handled just now may have started the clip, or another
+        // slide may be on show; stepping would break off that playback.
+        if (FVideoState != vsWaiting)
+            return;
+        MediaPlayerAVI->Step();
+        MediaPlayerAVI->Back();
+        TimerProjektorBlink->start();
+    } catch (const std::exception&) {
+    }
 }
 
 void TFrmDemo::StartVideo()
 {
-    // FIXME: plays the current slide's clip, with clip playback.
+    try {
+        TimerProjektorBlink->stop();
+        UpdateButtons();
+        MediaPlayerAVI->SetNotify(true);
+        MediaPlayerAVI->Play();
+        ShowPlaybackIndicator(true);
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmDemo::MediaPlayerAVINotify()
+{
+    // Whatever clip is open when the notice is handled decides; with none
+    // open the mode is "not ready".
+    const TMPModes mode = MediaPlayerAVI->Mode();
+    if (mode == mpNotReady || mode == mpStopped || mode == mpPaused) {
+        ShowPlaybackIndicator(false);
+        FVideoState = vsFinished;
+    }
 }
 
 // ------------------------------------------------------------- handlers

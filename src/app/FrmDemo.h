@@ -11,6 +11,7 @@
 #include "demo/DemoFrame.h"
 #include "demo/DemoGraphic.h"
 #include "demo/Payload.h"
+#include "platform/media/MediaPlayer.h"
 #include "present/Canvas.h"
 #include "present/Composition.h"
 
@@ -52,6 +53,8 @@ public:
     const std::string& ErrorText() const { return FErrorText; }
     int SlideIndex() const { return FSlideIndex; }
     int SlideCount() const { return FSlideCount; }
+    std::int32_t VideoState() const { return FVideoState; }
+    bool Activated() const { return FActivated; }
     const QImage& ScreenBitmap() const { return FScreenBitmap; }
     const TFrameDefList& FrameDefs() const { return FFrameDefs; }
     const TDemoBitmap* Background() const { return FBackground.get(); }
@@ -66,8 +69,8 @@ public:
     TPaintBox* PbxAll = nullptr;
     QLabel* ImgProjektor = nullptr;
     QWidget* PnlAVI = nullptr;
-    // FIXME: MediaPlayerAVI, the clip player over PnlAVI, comes with clip
-    // playback; until then clip items draw nothing and nothing is closed.
+    // The clip player: never visible itself, it shows the clip in PnlAVI.
+    TMediaPlayer* MediaPlayerAVI = nullptr;
     QWidget* PnlButtons = nullptr;
     QToolButton* BtnAutoMode = nullptr;
     QLabel* LblProgress = nullptr;
@@ -109,6 +112,9 @@ private:
     void ShowPlaybackIndicator(bool Value);
     void CloseMediaPlayer();
     void OpenClip(TDemoAVI& Item, const TPixelRect& R);
+    void PlaceClipPanel(const TDemoAVI& Item, const TPixelRect& R);
+    void MediaPlayerAVINotify();
+    void PrepareWaitingClip();
 
     // Handlers of the controls and keys.
     void FormKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift);

@@ -1,0 +1,352 @@
+// Clips in the player window, on 160 x 120, 2 s clips made by ffmpeg: the
+// panel's place at the clip's natural size, the clip state's rows (waiting,
+// playing, finished), the first slide's clip before activation, a clip that
+// cannot be opened, the clip file's life with its slide, and sldtool render
+// --clip-frame painting the same opening picture at the same place.
+#include "ClipShow.h"
+#include "ImageCompare.h"
+#include "TestClips.h"
+#include "app/FrmDemo.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/tempfile/TempFile.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace sld;
+using namespace clipshow;
+
+const bool kScreen = showfixture::UseScreen("screen-1024x768.json");
+
+// Waits for playback of a 2 s clip; generous, not a timing check.
+constexpr int kPlaybackTimeoutMs = 20000;
+const sldtest::ImageTolerance kDecodeTolerance{12, 0.01};  // conversion rounding only
+
+// The one clip the tests share: MS Video 1 with PCM sound.
+const QString& TestClip()
+{
+    static const QString path = [] {
+        const QString p = sldtest::scratchDir("clips-source") + "/clip.avi";
+        return sldtest::MakeClip(p, {"-c:v", "msvideo1"}, {"-c:a", "pcm_s16le"}) ? p : QString();
+    }();
+    return path;
+}
+
+QString ClipFilePath()
+{
+    return QString::fromStdString(PrivateTempDir() + ClipFileName);
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = kPlaybackTimeoutMs)
+{
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+// One tick of the auto-mode timer, as its timeout delivers it.
+void AutoTick(TFrmDemo& form)
+{
+    QMetaObject::invokeMethod(form.TimerAuto, "timeout", Qt::DirectConnection);
+}
+
+// The window shown and made the active window, as the player's entry does.
+void Activate(TFrmDemo& form)
+{
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(WaitFor([&] { return form.Activated(); }, 5000)) << "the window was never activated";
+}
+
+// What PnlAVI shows, at its own size.
+QImage PanelImage(const TFrmDemo& form)
+{
+    return form.PnlAVI->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool PictureShown(const TFrmDemo& form)
+{
+    for (const QWidget* w : form.PnlAVI->findChildren<QWidget*>())
+        if (w->isVisible())
+            return true;
+    return false;
+}
+
+class ClipTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kScreen);
+        ASSERT_FALSE(TestClip().isEmpty()) << "ffmpeg could not make the test clip";
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = sldtest::scratchDir(QString("clips_%1_%2").arg(info->test_suite_name(), info->name()).replace('/', '_'));
+        SetClock(&m_clock);
+    }
+    void TearDown() override { SetClock(nullptr); }
+
+    std::unique_ptr<TFrmDemo> Open(const std::vector<TSlide>& slides)
+    {
+        const std::string exe = showfixture::WriteFile(m_dir + "/show", showfixture::StandInExecutable(ClipPayload(slides)));
+        auto form = std::make_unique<TFrmDemo>(exe);
+        EXPECT_TRUE(form->Ready()) << form->ErrorText();
+        return form;
+    }
+
+    QString m_dir;
+    TInstantClock m_clock;
+};
+
+// ------------------------------------------------------- the panel's place
+
+struct TPlaceRow {
+    const char* name;
+    std::uint32_t flags;
+    const char* frame;
+    QRect panel;  // expected PnlAVI geometry
+};
+
+void PrintTo(const TPlaceRow& row, std::ostream* os) { *os << row.name; }
+
+class ClipPlace : public ClipTest, public testing::WithParamInterface<TPlaceRow> {};
+
+TEST_P(ClipPlace, PanelHasTheClipsSizeOnItsAnchorPoint)
+{
+    const TPlaceRow& row = GetParam();
+    auto form = Open({Clip(TestClip(), row.flags, row.frame)});
+    EXPECT_EQ(form->VideoState(), vsWaiting);
+    EXPECT_TRUE(form->PnlAVI->isVisibleTo(form.get()));
+    EXPECT_EQ(form->PnlAVI->geometry(), row.panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClipPlace,
+    testing::Values(
+        // CLIP is (100, 200)-(500, 500): centre (300, 350).
+        TPlaceRow{"NoAlignmentIsCentredInTheFrame", 0, "CLIP", QRect(220, 290, 160, 120)},
+        // Bottom-right corner on the frame's (500, 500).
+        TPlaceRow{"RightAndBottomSitInTheFramesCorner", dfAlignRight | dfAlignBottom, "CLIP",
+                  QRect(340, 380, 160, 120)},
+        // SMALL is (300, 300)-(380, 340): centre (340, 320), the clip reaches past it.
+        TPlaceRow{"LargerThanItsFrameKeepsItsSizeOnTheCentre", 0, "SMALL", QRect(260, 260, 160, 120)}),
+    [](const testing::TestParamInfo<TPlaceRow>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------- the state's rows
+
+TEST_F(ClipTest, WaitingClipOnTheFirstSlideIsNeitherSteppedNorBlinkingUntilNext)
+{
+    auto form = Open({Clip(TestClip(), 0), Text(u"koniec")});
+    // Composed in FormCreate, before the window was ever active.
+    EXPECT_EQ(form->VideoState(), vsWaiting);
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpStopped) << "the clip is open";
+    Activate(*form);
+    EXPECT_EQ(form->VideoState(), vsWaiting);
+    EXPECT_FALSE(form->TimerProjektorBlink->isActive());
+    EXPECT_FALSE(PictureShown(*form)) << "no opening picture before the first activation";
+
+    form->BtnDalej->click();
+    EXPECT_EQ(form->SlideIndex(), 0) << "Next starts the clip instead of moving on";
+    EXPECT_EQ(form->VideoState(), vsPlaying);
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpPlaying);
+    EXPECT_TRUE(form->ImgProjektor->isVisibleTo(form.get()));
+}
+
+TEST_F(ClipTest, AutoPlayClipOnTheFirstSlideStartsAtActivation)
+{
+    auto form = Open({Clip(TestClip(), dfAutoPlay), Text(u"koniec")});
+    EXPECT_EQ(form->VideoState(), vsPlaying);
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpStopped) << "not played before the window is active";
+    EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+    Activate(*form);
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpPlaying);
+    EXPECT_TRUE(form->ImgProjektor->isVisibleTo(form.get()));
+    EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
+}
+
+TEST_F(ClipTest, WaitingClipShowsItsOpeningPictureThenPlaysToItsEndThenNextMovesOn)
+{
+    auto form = Open({Text(u"start"), Clip(TestClip(), 0), Text(u"koniec")});
+    Activate(*form);
+    form->BtnDalej->click();
+    ASSERT_EQ(form->SlideIndex(), 1);
+
+    // Waiting: the opening picture by step and back, the projector blinking.
+    EXPECT_EQ(form->VideoState(), vsWaiting);
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpStopped);
+    EXPECT_TRUE(form->TimerProjektorBlink->isActive());
+    EXPECT_EQ(form->TimerProjektorBlink->interval(), 350);
+    const QImage opening = sldtest::FrameShownAt(TestClip(), 0, m_dir);
+    ASSERT_FALSE(opening.isNull());
+    EXPECT_TRUE(sldtest::imagesMatch(PanelImage(*form), opening.convertToFormat(QImage::Format_RGB32),
+                                     kDecodeTolerance, "clips-opening-picture"));
+
+    // Next: playing, the projector steady.
+    form->BtnDalej->click();
+    EXPECT_EQ(form->SlideIndex(), 1);
+    EXPECT_EQ(form->VideoState(), vsPlaying);
+    EXPECT_FALSE(form->TimerProjektorBlink->isActive());
+    EXPECT_TRUE(form->ImgProjektor->isVisibleTo(form.get()));
+
+    // The end's notice: finished; the panel and the clip stay.
+    ASSERT_TRUE(WaitFor([&] { return form->VideoState() == vsFinished; }));
+    EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(form->PnlAVI->isVisibleTo(form.get()));
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpStopped);
+
+    // Finished: Next is an ordinary Next.
+    form->BtnDalej->click();
+    EXPECT_EQ(form->SlideIndex(), 2);
+    EXPECT_EQ(form->VideoState(), vsNone);
+    EXPECT_FALSE(form->PnlAVI->isVisibleTo(form.get()));
+}
+
+TEST_F(ClipTest, NextHandledWhileTheWaitingClipIsPreparedStartsItAndItKeepsPlaying)
+{
+    auto form = Open({Text(u"start"), Clip(TestClip(), 0), Text(u"koniec")});
+    Activate(*form);
+    // The second Next waits in the queue and runs where the slide change
+    // lets pending events run, just before the clip would be stepped.
+    QMetaObject::invokeMethod(form->BtnDalej, "click", Qt::QueuedConnection);
+    form->BtnDalej->click();
+    EXPECT_EQ(form->SlideIndex(), 1);
+    EXPECT_EQ(form->VideoState(), vsPlaying);
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpPlaying) << "stepping would have broken off the playback";
+    EXPECT_FALSE(form->TimerProjektorBlink->isActive());
+    QTest::qWait(100);  // a broken-off playback's notice would arrive now
+    EXPECT_EQ(form->VideoState(), vsPlaying);
+}
+
+TEST_F(ClipTest, NextWhilePlayingChangesTheSlideAtOnceAndTheClipFileIsGone)
+{
+    auto form = Open({Text(u"start"), Clip(TestClip(), dfAutoPlay), Text(u"koniec")});
+    Activate(*form);
+    EXPECT_FALSE(QFileInfo::exists(ClipFilePath())) << "a slide without a clip has no clip file";
+    form->BtnDalej->click();
+    ASSERT_EQ(form->VideoState(), vsPlaying);
+    ASSERT_EQ(form->MediaPlayerAVI->Mode(), mpPlaying);
+    EXPECT_TRUE(QFileInfo::exists(ClipFilePath())) << "the clip file lives while its slide is shown";
+
+    form->BtnDalej->click();
+    EXPECT_EQ(form->SlideIndex(), 2);
+    // The broken-off playback's notice may be handled during the new slide's
+    // transition; with no clip open it reads as finished. Either way nothing
+    // waits or plays.
+    EXPECT_TRUE(form->VideoState() == vsNone || form->VideoState() == vsFinished) << form->VideoState();
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpNotReady);
+    EXPECT_FALSE(QFileInfo::exists(ClipFilePath())) << "closed, and deleted with its item";
+    EXPECT_FALSE(form->PnlAVI->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+}
+
+TEST_F(ClipTest, ClosingTheWindowReleasesAndDeletesTheClipFile)
+{
+    {
+        auto form = Open({Clip(TestClip(), 0)});
+        EXPECT_TRUE(sldtest::HeldOpen(ClipFilePath()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ClipFilePath()));
+}
+
+TEST_F(ClipTest, AutoModeStartsAWaitingClipAndWaitsWhileItPlays)
+{
+    auto form = Open({Text(u"start"), Clip(TestClip(), 0), Text(u"koniec")});
+    Activate(*form);
+    form->BtnDalej->click();
+    ASSERT_EQ(form->VideoState(), vsWaiting);
+    form->BtnAutoMode->click();
+    ASSERT_TRUE(form->TimerAuto->isActive());
+
+    AutoTick(*form);
+    EXPECT_EQ(form->SlideIndex(), 1) << "the tick starts the waiting clip";
+    EXPECT_EQ(form->VideoState(), vsPlaying);
+    AutoTick(*form);
+    EXPECT_EQ(form->SlideIndex(), 1) << "a playing clip holds the slide";
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpPlaying);
+
+    ASSERT_TRUE(WaitFor([&] { return form->VideoState() == vsFinished; }));
+    AutoTick(*form);
+    EXPECT_EQ(form->SlideIndex(), 2);
+}
+
+// ------------------------------------------------- a clip that cannot open
+
+struct TBadRow {
+    const char* name;
+    std::uint32_t flags;
+    std::int32_t state;  // what FVideoState keeps saying
+};
+
+void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
+
+class ClipBroken : public ClipTest, public testing::WithParamInterface<TBadRow> {};
+
+TEST_P(ClipBroken, IsSwallowedAndTheSlideStaysUsable)
+{
+    // A RIFF header and then nothing a demuxer can read.
+    const QString bad = WriteBytes(m_dir + "/bad.avi", QByteArray("RIFF\x10\0\0\0AVI ", 12) + QByteArray(64, '\x5a'));
+    ASSERT_FALSE(bad.isEmpty());
+    auto form = Open({Text(u"start"), Clip(bad, GetParam().flags), Text(u"koniec")});
+    Activate(*form);
+    form->BtnDalej->click();
+    ASSERT_EQ(form->SlideIndex(), 1);
+    EXPECT_EQ(form->VideoState(), GetParam().state);
+    EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpNotReady);
+    // No size, on the frame's centre, and shown.
+    EXPECT_EQ(form->PnlAVI->geometry(), QRect(300, 350, 0, 0));
+    EXPECT_TRUE(form->PnlAVI->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->TimerProjektorBlink->isActive());
+    EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+
+    form->BtnWstecz->click();
+    EXPECT_EQ(form->SlideIndex(), 0);
+    EXPECT_EQ(form->VideoState(), vsNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClipBroken,
+                         testing::Values(TBadRow{"Waiting", 0, vsWaiting},
+                                         TBadRow{"AutoPlayStaysPlaying", dfAutoPlay, vsPlaying}),
+                         [](const testing::TestParamInfo<TBadRow>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------ sldtool render --clip-frame
+
+TEST_F(ClipTest, RenderClipFramePaintsTheOpeningPictureWhereThePanelGoes)
+{
+    const std::string exe = showfixture::WriteFile(
+        m_dir + "/show", showfixture::StandInExecutable(ClipPayload({Clip(TestClip(), dfAlignRight | dfAlignBottom)})));
+    auto render = [&](const QStringList& extra, const QString& out) {
+        QProcess tool;
+        tool.start(SLD_BINARY_DIR "/bin/sldtool",
+                   QStringList{"render", QString::fromStdString(exe), "--slide", "1", "-o", out} + extra);
+        return tool.waitForFinished(60000) && tool.exitCode() == 0 ? QImage(out).convertToFormat(QImage::Format_RGB32)
+                                                                    : QImage();
+    };
+    const QImage plain = render({}, m_dir + "/plain.png");
+    const QImage withClip = render({"--clip-frame"}, m_dir + "/clip.png");
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(withClip.isNull());
+
+    // The plain slide with the opening picture laid over it at the panel's place.
+    QImage expected = plain;
+    const QImage opening = sldtest::FrameShownAt(TestClip(), 0, m_dir);
+    ASSERT_FALSE(opening.isNull());
+    const QImage picture = opening.convertToFormat(QImage::Format_RGB32);
+    QPainter(&expected).drawImage(340, 380, picture);
+    EXPECT_TRUE(sldtest::imagesMatch(withClip.copy(340, 380, 160, 120), picture, kDecodeTolerance,
+                                     "clips-render-clip-panel"));
+    // Outside the panel nothing changes: the share allowed is a tenth of the panel's pixels.
+    EXPECT_TRUE(sldtest::imagesMatch(withClip, expected, {12, 0.1 * 160 * 120 / (1024.0 * 768)},
+                                     "clips-render-clip-frame"));
+}
+
+} // namespace
