@@ -44,9 +44,11 @@ run_one() {
   mkdir -p "$work/corpus" "$work/artifacts"
   local seeds="$root/fuzz/corpus/$t"
   # Qt is built without frame pointers: the suppression of its own region
-  # leak (fuzz/lsan.supp) only matches with the slow, complete unwinder.
+  # leak (fuzz/lsan.supp) only matches with the slow, complete unwinder,
+  # which costs the metafile target a third of its speed (the RTF target,
+  # which allocates far more, nine tenths: it keeps the fast one).
   local asan="$ASAN_OPTIONS"
-  case "$t" in metafile|rtf) asan="$asan:fast_unwind_on_malloc=0" ;; esac
+  case "$t" in metafile) asan="$asan:fast_unwind_on_malloc=0" ;; esac
   local dict=()
   [ -f "$root/fuzz/dict/$t.dict" ] && dict=(-dict="$root/fuzz/dict/$t.dict")
   # One input may take 10 s and 2 GB at most; inputs stay below 64 KB.
