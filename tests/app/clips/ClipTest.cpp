@@ -34,14 +34,12 @@ const bool kScreen = showfixture::UseScreen("screen-1024x768.json");
 constexpr int kPlaybackTimeoutMs = 20000;
 const sldtest::ImageTolerance kDecodeTolerance{12, 0.01};  // conversion rounding only
 
-// The one clip the tests share: MS Video 1 with PCM sound.
-const QString& TestClip()
+// The test's clip: MS Video 1 with PCM sound, made in the test's own folder
+// (ctest runs the tests side by side).
+QString MakeTestClip(const QString& dir)
 {
-    static const QString path = [] {
-        const QString p = sldtest::scratchDir("clips-source") + "/clip.avi";
-        return sldtest::MakeClip(p, {"-c:v", "msvideo1"}, {"-c:a", "pcm_s16le"}) ? p : QString();
-    }();
-    return path;
+    const QString p = dir + "/clip.avi";
+    return sldtest::MakeClip(p, {"-c:v", "msvideo1"}, {"-c:a", "pcm_s16le"}) ? p : QString();
 }
 
 QString ClipFilePath()
@@ -88,9 +86,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(kScreen);
-        ASSERT_FALSE(TestClip().isEmpty()) << "ffmpeg could not make the test clip";
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         m_dir = sldtest::scratchDir(QString("clips_%1_%2").arg(info->test_suite_name(), info->name()).replace('/', '_'));
+        m_clip = MakeTestClip(m_dir);
+        ASSERT_FALSE(m_clip.isEmpty()) << "ffmpeg could not make the test clip";
         SetClock(&m_clock);
     }
     void TearDown() override { SetClock(nullptr); }
@@ -103,7 +102,10 @@ protected:
         return form;
     }
 
+    QString TestClip() const { return m_clip; }
+
     QString m_dir;
+    QString m_clip;
     TInstantClock m_clock;
 };
 
