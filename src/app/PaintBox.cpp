@@ -95,12 +95,11 @@ void TPaintBox::DrawImage(QPoint At, const QImage& Source, const QRect& SourceRe
     EnsureBacking();
     if (FBacking.isNull() || Source.isNull())
         return;
-    // What lies off either image is left out.
-    QRect source = SourceRect.intersected(Source.rect());
-    QRect target = source.translated(At - SourceRect.topLeft()).intersected(FBacking.rect());
-    source = target.translated(SourceRect.topLeft() - At);
-
+    // Where Source's pixel (0, 0) lands, and what is drawn on the backing
+    // image; what lies off either image is left out.
     const QPoint origin = At - SourceRect.topLeft();
+    const QRect target =
+        SourceRect.intersected(Source.rect()).translated(origin).intersected(FBacking.rect());
     if (Source.cacheKey() != FSourceKey || origin != FSourceOrigin) {
         FSourceKey = Source.cacheKey();
         FSourceOrigin = origin;
