@@ -552,6 +552,16 @@ void TFrmDemo::PbxAllPaint()
 
 void TFrmDemo::PlayTransition()
 {
+    // The first slide is composed in FormCreate, before the window is on
+    // screen: a transition there would pace 101 steps (at least 0.4 s) that
+    // nobody can see, while the wait form holds the user back. The slide
+    // shows whole when the window appears, from FScreenBitmap; the pending
+    // messages still run once, so the wait form keeps painting.
+    if (!isVisible()) {
+        FTransitionDone = true;
+        ProcessMessages();
+        return;
+    }
     TTransition t{FWorkBitmap, *PbxAll, FTransitionDone, PbxAll->CanvasLock(),
                   [] { ProcessMessages(); }};
     sld::PlayTransition(t);

@@ -183,6 +183,20 @@ TEST_F(PlayerWindow, NextClickDuringStep50ShowsTheWholeSlideThenTheNextOne)
     EXPECT_TRUE(TFrmDemoProbe::TransitionDone(*Form));
 }
 
+TEST_F(PlayerWindow, FirstSlideIsNotPacedBeforeTheWindowIsShownButLaterOnesAre)
+{
+    // Open() counts from here: FormCreate composes slide 0 before show().
+    Clock.Sleeps = 0;
+    Open(ColourShow(3));
+    EXPECT_EQ(Clock.Sleeps, 0) << "no paced steps for a window not yet on screen";
+    EXPECT_TRUE(TFrmDemoProbe::TransitionDone(*Form));
+    EXPECT_EQ(Shown(), SlideColour(0));
+    EXPECT_EQ(Kept(), SlideColour(0));
+    Form->BtnDalej->click();
+    EXPECT_EQ(Clock.Sleeps, 101) << "a slide change in the shown window is revealed step by step";
+    EXPECT_EQ(Shown(), SlideColour(1));
+}
+
 TEST_F(PlayerWindow, NextWhileBusyOnlyCutsTheTransitionShort)
 {
     Open(ColourShow(4));
