@@ -4,7 +4,7 @@
 // player reports it with message 100, shows what it could compose (the
 // background and the common items), removes the half-written file, and the
 // show goes on: the next slide is shown as sldtool renders it, and a later
-// slide's small clip fits again and is written. A first slide whose clip
+// slide's small clip fits again, is written and opened. A first slide whose clip
 // does not fit is a start-up failure: message 100, and the player ends.
 #include "ImageCompare.h"
 #include "XvfbShow.h"
@@ -59,6 +59,7 @@ QString MakeShow(const QString& dir, const QString& clip2, const QString& clip4,
 void ExpectReportedAndShowGoesOn(const QString& dir, const QString& show)
 {
     EXPECT_EQ(ReadText(dir + "/windows-2"), "2") << "no message for the clip that cannot be written";
+    EXPECT_EQ(ReadText(dir + "/open-2"), "0") << "a clip file is open on the failed slide";
     EXPECT_EQ(ReadText(dir + "/windows-2-answered"), "1") << "the message did not close";
     for (const auto& [shot, slide] : {std::pair{2, 5}, std::pair{3, 3}}) {
         const QImage actual(dir + QString("/slide-%1.png").arg(shot));
@@ -76,6 +77,7 @@ start
 next
 sleep 2
 windows >"$out/windows-2"
+openclips >"$out/open-2"
 listtmp during-2
 shot message
 key Return
@@ -112,6 +114,7 @@ TEST(FullTemp, ClipThatDoesNotFitIsReportedAndTheShowGoesOn)
 next
 sleep 2
 windows >"$out/windows-4"
+openclips >"$out/open-4"
 listtmp during-4
 cmp -s "$TMPDIR"/sldplay-*/'DEMOTMP_$!$.AVI' %1 && echo same >"$out/clip-4"
 endbutton
@@ -128,6 +131,7 @@ listtmp after
     ExpectReportedAndShowGoesOn(dir, show);
     EXPECT_EQ(ReadText(dir + "/windows-4"), "1") << "the small clip's slide gave a message";
     EXPECT_EQ(ReadText(dir + "/clip-4"), "same") << "the small clip was not written";
+    EXPECT_EQ(ReadText(dir + "/open-4"), "1") << "the small clip was not opened";
 
     EXPECT_EQ(ReadText(dir + "/status"), "0");
     EXPECT_EQ(Listing(dir, "after"), QStringList()) << "left in TMPDIR";

@@ -110,7 +110,6 @@ class PrivateDirGoneWhilePlaying : public testing::TestWithParam<TEndCase> {};
 TEST_P(PrivateDirGoneWhilePlaying, AfterTheShowEndsWithAClipPlaying)
 {
     const TEndCase& c = GetParam();
-    GTEST_SKIP() << "clip playback is not in the player yet (OpenClip and StartVideo do nothing)";
     if (const QString tool = MissingTool({"ffmpeg"}); !tool.isEmpty())
         GTEST_SKIP() << tool << " is missing";
     const QString dir = sldtest::scratchDir(QString("faults-playing-%1").arg(c.name));
