@@ -6,8 +6,6 @@
 #include "ImageCompare.h"
 #include "XvfbShow.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
