@@ -48,12 +48,13 @@ run_one() {
   # cannot name it (Qt has no frame pointers, and the complete unwinder makes
   # the target thirteen times slower), so until the player keeps such
   # polygons away from QRegion the metafile target runs without leak checks.
-  local leaks=()
-  case "$t" in metafile) leaks=(-detect_leaks=0) ;; esac
+  # (Neither during the run nor at its end.)
+  local leaks=() asan="$ASAN_OPTIONS"
+  case "$t" in metafile) leaks=(-detect_leaks=0); asan="${asan/detect_leaks=1/detect_leaks=0}" ;; esac
   local dict=()
   [ -f "$root/fuzz/dict/$t.dict" ] && dict=(-dict="$root/fuzz/dict/$t.dict")
   # One input may take 10 s and 2 GB at most; inputs stay below 64 KB.
-  (cd "$work" && "$build/fuzz/fuzz_$t" "${leaks[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  (cd "$work" && ASAN_OPTIONS="$asan" "$build/fuzz/fuzz_$t" "${leaks[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$work/artifacts/" "$work/corpus" "$seeds") >"$work/log" 2>&1 || true
   local execs
