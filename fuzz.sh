@@ -42,15 +42,7 @@ run_one() {
   rm -rf "$work/artifacts"
   mkdir -p "$work/corpus" "$work/artifacts"
   local seeds="$root/fuzz/corpus/$t"
-  # Qt 6.4's QRegion(QPolygon) drops its edge table for a polygon more than
-  # 100000 pixels tall, and the metafile player's mixing raster operations
-  # reach it (kept in tests/regressions/metafile/pending/). A suppression
-  # cannot name it (Qt has no frame pointers, and the complete unwinder makes
-  # the target thirteen times slower), so until the player keeps such
-  # polygons away from QRegion the metafile target runs without leak checks.
-  # (Neither during the run nor at its end.)
   local leaks=() asan="$ASAN_OPTIONS"
-  case "$t" in metafile) leaks=(-detect_leaks=0); asan="${asan/detect_leaks=1/detect_leaks=0}" ;; esac
   local dict=()
   [ -f "$root/fuzz/dict/$t.dict" ] && dict=(-dict="$root/fuzz/dict/$t.dict")
   # One input may take 10 s and 2 GB at most; inputs stay below 64 KB.

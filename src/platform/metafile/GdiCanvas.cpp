@@ -297,7 +297,10 @@ QRegion GdiCanvas::destRectRegion(const QRectF& logical) const
         const QPolygonF poly = t.map(QPolygonF(logical.normalized()));
         if (!SaneExtent(poly.boundingRect()))
             return {};
-        return QRegion(poly.toPolygon());
+        // Cut to the destination first: Qt's region scan fails on polygons
+        // over about 100000 pixels, and nothing outside it is drawn.
+        const QPolygonF area(m_dev.dest.adjusted(-2, -2, 2, 2));
+        return QRegion(poly.intersected(area).toPolygon());
     }
     const QRectF r = t.mapRect(logical.normalized());
     if (!SaneExtent(r))

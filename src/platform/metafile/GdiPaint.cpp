@@ -169,8 +169,16 @@ void GdiCanvas::drawDest(const QPainterPath& destPath, bool fill, bool stroke)
         brush.style() != Qt::NoBrush) {
         // A mixing raster operation must touch each pixel once: GDI fills
         // inside the border and then draws the border.
-        const QPainterPath border = QPainterPathStroker(pen).createStroke(path);
-        const QRegion inner = QRegion(path.toFillPolygon().toPolygon(), path.fillRule()) -
+        // Qt's region scan loses its edge table, and answers an empty
+        // region, for polygons taller than about 100000 pixels. Nothing
+        // outside the destination is drawn anyway, so the regions are built
+        // from the parts of the shape and its border that can show.
+        const double pad = pen.widthF() + 2;
+        QPainterPath area;
+        area.addRect(m_dev.dest.adjusted(-pad, -pad, pad, pad));
+        const QPainterPath shape = path.intersected(area);
+        const QPainterPath border = QPainterPathStroker(pen).createStroke(path).intersected(area);
+        const QRegion inner = QRegion(shape.toFillPolygon().toPolygon(), shape.fillRule()) -
                               QRegion(border.toFillPolygon().toPolygon(), Qt::WindingFill);
         m_p.save();
         m_p.setClipRegion(inner, Qt::IntersectClip);

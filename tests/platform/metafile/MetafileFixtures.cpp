@@ -407,6 +407,16 @@ std::vector<RenderCase> RenderCases()
         auto expect = [](QImage& img) { ExpectFill(img, QRect(10, 10, 40, 40), Qt::cyan); };
         cases.push_back({"wmf_rop2_xor", w.finish(), s100, expect});
     }
+    {   // R2_XORPEN on a rectangle far taller than the picture: the part
+        // that shows is filled once (Qt's region scan fails on polygons over
+        // about 100000 pixels, so the shape is cut to the destination first).
+        EmfWriter e = Emf100();
+        EmfRedPenBrush(e);
+        e.ints(20, {7});                         // EMR_SETROP2, R2_XORPEN
+        e.rectangle(10, -200000, 50, 200000);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(10, 0, 40, 100), Qt::cyan); };
+        cases.push_back({"emf_rop2_xor_taller_than_the_region_scan", e.finish(), s100, expect});
+    }
     {   // PatBlt with PATCOPY fills with the brush; an excluded rectangle
         // stays untouched.
         WmfWriter w = Wmf100();
