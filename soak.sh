@@ -3,7 +3,7 @@
 # makes the show of the shape in use (43 parts, 20 clips, make-shaped-show)
 # carried by sldplay, runs it on Xvfb (1280 x 1024, no window manager) and
 # drives it with xdotool through one full pass (Ctrl+F5 to every slide in
-# turn) and then random Next, Back (Backspace), Home, End, Ctrl+F5 with a
+# turn, and Next on it, which starts a waiting clip) and then random Next, Back (Backspace), Home, End, Ctrl+F5 with a
 # typed number, and Auto toggles, whose timer ticks meanwhile, up to the
 # given number of slide changes. Resident memory (VmRSS) is sampled at the
 # start, after the full pass and every 100 changes. Fails when the player
@@ -122,13 +122,18 @@ alive
 rss_start=$(rss)
 printf 'soak: %-28s %8d kB\n' "start (slide 1)" "$rss_start"
 
-# One full pass: every slide shown once, in order.
+# One full pass: every slide shown once, in order, and Next pressed on it,
+# which starts the slide's clip if it waits (else shows the next slide), so
+# that every clip has played once too.
 slides=42
 started=$(date +%s)
-for n in $(seq 2 "$slides"); do
+for n in $(seq 1 "$slides"); do
   goto "$n"
   sleep "$delay"
-  done_changes=$((done_changes + 1))
+  click "$next_x" "$button_y"
+  nexts=$((nexts + 1))
+  sleep "$delay"
+  done_changes=$((done_changes + 2))
 done
 alive
 key Home
@@ -183,7 +188,7 @@ rss_end=$(rss)
 elapsed=$(( $(date +%s) - started ))
 printf 'soak: %-28s %8d kB\n' "end (slide 1)" "$rss_end"
 echo "soak: $done_changes changes in ${elapsed} s: $nexts Next, $backs Back, $homes Home, $ends End," \
-     "$gotos Ctrl+F5 (pass included), $toggles Auto toggles"
+     "$gotos Ctrl+F5, $toggles Auto toggles (the full pass included)"
 
 # The show ends with the End button; the clip's private directory goes too.
 click "$end_x" "$button_y"
