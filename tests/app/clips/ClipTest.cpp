@@ -205,6 +205,11 @@ TEST_F(ClipTest, WaitingClipShowsItsOpeningPictureThenPlaysToItsEndThenNextMoves
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(form->PnlAVI->isVisibleTo(form.get()));
     EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpStopped);
+    const QImage last = sldtest::FrameShownAt(TestClip(), 1e6, m_dir);
+    ASSERT_FALSE(last.isNull());
+    EXPECT_TRUE(sldtest::imagesMatch(PanelImage(*form), last.convertToFormat(QImage::Format_RGB32),
+                                     kDecodeTolerance, "clips-played-to-the-end"))
+        << "the clip played on from its opening picture to its last one";
 
     // Finished: Next is an ordinary Next.
     form->BtnDalej->click();

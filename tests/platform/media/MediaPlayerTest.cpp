@@ -233,6 +233,33 @@ INSTANTIATE_TEST_SUITE_P(Clips, MediaPlayerPlayback,
                                          TPlayRow{"cut_short", {"-c:a", "pcm_s16le"}, 0.6}),
                          [](const testing::TestParamInfo<TPlayRow>& info) { return std::string(info.param.name); });
 
+TEST_F(MediaPlayerTest, PlayAfterStepAndBackRunsThroughTheClip)
+{
+    // A waiting clip is stepped and stepped back for its opening picture,
+    // then played by Next: the pictures must move on from there.
+    const QString clip = Path("clip.avi");
+    ASSERT_TRUE(MakeClip(clip, {"-c:v", "msvideo1"}, {"-c:a", "pcm_s16le"}));
+    const QImage first = FrameShownAt(clip, 0, m_dir);
+    const QImage last = FrameShownAt(clip, 1e6, m_dir);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(last.isNull());
+    auto panel = MakePanel();
+    TMediaPlayer player;
+    TNotifyProbe probe(player);
+    player.SetFileName(clip.toStdString());
+    player.Open();
+    player.SetDisplay(panel.get());
+    player.Step();
+    player.Back();
+    ASSERT_TRUE(sldtest::imagesMatch(Grab(*panel), OnPanel(first), kDecodeTolerance, "stepped_back"));
+    player.SetNotify(true);
+    player.Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.modes.empty(); }, kPlaybackTimeoutMs));
+    EXPECT_EQ(probe.modes[0], mpStopped);
+    EXPECT_TRUE(sldtest::imagesMatch(Grab(*panel), OnPanel(last), kDecodeTolerance, "played_after_back"))
+        << "playback from the opening picture ends on the clip's last picture";
+}
+
 TEST_F(MediaPlayerTest, PlayWhilePlayingAnswersTheEarlierNoticeAndGoesOn)
 {
     const QString clip = Path("clip.avi");
