@@ -534,6 +534,16 @@ void TFrmDemo::RecoverFromDamagedSlide(bool CommonPainted)
     PbxAll->DrawImage(QPoint(0, 0), FScreenBitmap);
     SetProgressText();
     ShowMessageDialog(ToAnsi(LoadWideResString(100)), dkError, {dbOK}, 0);
+    RegainKeyboard();
+}
+
+void TFrmDemo::RegainKeyboard()
+{
+    // When a modal dialog closes, a window manager hands the keyboard back
+    // to the player; on a bare X server (a kiosk, Xvfb) nobody does, and
+    // the keys would go nowhere. Ask for it as the window manager would.
+    if (isVisible())
+        activateWindow();
 }
 
 void TFrmDemo::InvalidateWindow()
@@ -701,6 +711,7 @@ void TFrmDemo::Guarded(const std::function<void()>& Handler)
         Handler();
     } catch (const std::exception&) {
         ShowMessageDialog(ToAnsi(LoadWideResString(100)), dkError, {dbOK}, 0);
+        RegainKeyboard();
     }
 }
 
@@ -761,7 +772,9 @@ void TFrmDemo::FormKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift)
 void TFrmDemo::GoToSlide()
 {
     double value = FSlideCount;
-    if (!InputNumber("", "", value, 0, 1, 1, FSlideCount))
+    const bool confirmed = InputNumber("", "", value, 0, 1, 1, FSlideCount);
+    RegainKeyboard();
+    if (!confirmed)
         return;
     ShowSlide(SlideNumberToIndex(value, FSlideCount));
 }

@@ -125,6 +125,7 @@ private:
     void TimerAutoTimer();
     void TimerProjektorBlinkTimer();
     // Ctrl+F5: asks for a slide number and shows that slide.
+    void RegainKeyboard();
     void GoToSlide();
     // After a slide part failed to decode or to paint: the state of a shown
     // slide (see ShowSlide).
