@@ -12,7 +12,6 @@
 #include "XvfbShow.h"
 
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -36,20 +35,7 @@ TEST_P(ChangedExecutable, ChangesNothingAfterStart)
         GTEST_SKIP() << tool << " is missing";
     const QString dir = sldtest::scratchDir(QString("faults-changed-%1").arg(c.name));
 
-    const auto slide = [&](const char* text, const char* name, QRgb colour) {
-        return QJsonObject{{"items", QJsonArray{
-            QJsonObject{{"type", "text"}, {"text", text}},
-            QJsonObject{{"type", "bitmap"}, {"file", WriteBitmap(dir, name, {160, 90}, colour)}}}}};
-    };
-    const QJsonObject manifest{
-        {"title", "Podmieniony plik"},
-        {"frames", QJsonArray{
-             QJsonObject{{"name", "TEXT"}, {"rect", QJsonArray{5000, 5000, 95000, 45000}},
-                         {"font_size", 28}, {"font_name", "Arial"}, {"code_page", 1250}},
-             QJsonObject{{"name", "GRAPHIC"}, {"rect", QJsonArray{10000, 50000, 90000, 95000}}}}},
-        {"slides", QJsonArray{slide("Jeden", "red.bmp", 0xffc00000),
-                              slide("Dwa", "green.bmp", 0xff00a000),
-                              slide("Trzy", "blue.bmp", 0xff0000c0)}}};
+    const QJsonObject manifest = ThreeColourShow(dir, "Podmieniony plik");
     QString error;
     const QString original = PackShow(dir, manifest, "original", &error);
     ASSERT_FALSE(original.isEmpty()) << error.toStdString();

@@ -4,7 +4,6 @@
 #include "ImageCompare.h"
 #include "XvfbShow.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -17,20 +16,7 @@ TEST(KeyboardAfterDialog, NextByKeyWorksAfterGoToSlide)
     if (const QString tool = MissingTool(); !tool.isEmpty())
         GTEST_SKIP() << tool << " is missing";
     const QString dir = sldtest::scratchDir("faults-keyboard-after-dialog");
-    const auto slide = [&](const char* text, const char* name, QRgb colour) {
-        return QJsonObject{{"items", QJsonArray{
-            QJsonObject{{"type", "text"}, {"text", text}},
-            QJsonObject{{"type", "bitmap"}, {"file", WriteBitmap(dir, name, {160, 90}, colour)}}}}};
-    };
-    const QJsonObject manifest{
-        {"title", "Klawiatura po oknie"},
-        {"frames", QJsonArray{
-             QJsonObject{{"name", "TEXT"}, {"rect", QJsonArray{5000, 5000, 95000, 45000}},
-                         {"font_size", 28}, {"font_name", "Arial"}, {"code_page", 1250}},
-             QJsonObject{{"name", "GRAPHIC"}, {"rect", QJsonArray{10000, 50000, 90000, 95000}}}}},
-        {"slides", QJsonArray{slide("Jeden", "red.bmp", 0xffc00000),
-                              slide("Dwa", "green.bmp", 0xff00a000),
-                              slide("Trzy", "blue.bmp", 0xff0000c0)}}};
+    const QJsonObject manifest = ThreeColourShow(dir, "Klawiatura po oknie");
     QString error;
     const QString show = PackShow(dir, manifest, "show", &error);
     ASSERT_FALSE(show.isEmpty()) << error.toStdString();

@@ -1,5 +1,7 @@
 #include "XvfbShow.h"
 
+#include <QJsonArray>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -154,6 +156,24 @@ QString MakeClip(const QString& dir, const QString& name, QSize size, double sec
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return path;
+}
+
+QJsonObject ThreeColourShow(const QString& dir, const QString& title)
+{
+    const auto slide = [&](const char* text, const char* name, QRgb colour) {
+        return QJsonObject{{"items", QJsonArray{
+            QJsonObject{{"type", "text"}, {"text", text}},
+            QJsonObject{{"type", "bitmap"}, {"file", WriteBitmap(dir, name, {160, 90}, colour)}}}}};
+    };
+    return QJsonObject{
+        {"title", title},
+        {"frames", QJsonArray{
+             QJsonObject{{"name", "TEXT"}, {"rect", QJsonArray{5000, 5000, 95000, 45000}},
+                         {"font_size", 28}, {"font_name", "Arial"}, {"code_page", 1250}},
+             QJsonObject{{"name", "GRAPHIC"}, {"rect", QJsonArray{10000, 50000, 90000, 95000}}}}},
+        {"slides", QJsonArray{slide("Jeden", "red.bmp", 0xffc00000),
+                              slide("Dwa", "green.bmp", 0xff00a000),
+                              slide("Trzy", "blue.bmp", 0xff0000c0)}}};
 }
 
 QString PackShow(const QString& dir, const QJsonObject& manifest, const QString& name,

@@ -50,6 +50,11 @@ QString WriteBitmap(const QString& dir, const QString& name, QSize size, QRgb co
 // Returns its path, or "" when ffmpeg failed.
 QString MakeClip(const QString& dir, const QString& name, QSize size, double seconds, int quality);
 
+// A manifest of three slides, "Jeden", "Dwa" and "Trzy", each its text
+// and a 160 x 90 picture of its own colour (red, green, blue), in a TEXT
+// and a GRAPHIC frame; the pictures are written into dir.
+QJsonObject ThreeColourShow(const QString& dir, const QString& title);
+
 // Packs the manifest (written as dir/manifest.json; its files relative to
 // dir) behind sldplay into dir/<name>; returns the show's path or "" and
 // the tool's output in *error.
