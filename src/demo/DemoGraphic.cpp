@@ -12,8 +12,13 @@ TPartResult TDemoGraphic::ReadBigPart(TMemoryStream& stream, TPartHeader& header
         return prSkip;
     // Raises the stream read error when the part runs past the record.
     const auto bytes = stream.ReadView(header.Length);
-    FGraphic->LoadFromBytes(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    // In place when the part's bytes have an owner: a full-screen picture
+    // is then not copied at all.
+    if (stream.Owner())
+        FGraphic->LoadFromShared(bytes, stream.Owner());
+    else
+        FGraphic->LoadFromBytes(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     return prHandled;
 }
 

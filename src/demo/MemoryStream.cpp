@@ -7,10 +7,11 @@
 
 namespace sld {
 
-TMemoryStream TMemoryStream::View(std::span<const std::uint8_t> bytes)
+TMemoryStream TMemoryStream::View(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner)
 {
     TMemoryStream s;
     s.m_view = bytes;
+    s.m_owner = std::move(owner);
     s.m_viewing = true;
     return s;
 }
@@ -21,6 +22,7 @@ void TMemoryStream::own() const
         return;
     m_data.assign(m_view.begin(), m_view.end());
     m_view = {};
+    m_owner.reset();
     m_viewing = false;
 }
 
@@ -96,6 +98,7 @@ void TMemoryStream::WriteU32(std::uint32_t v)
 void TMemoryStream::Clear()
 {
     m_view = {};
+    m_owner.reset();
     m_viewing = false;
     m_data.clear();
     m_pos = 0;

@@ -8,11 +8,12 @@
 // A stream may also read bytes it does not own (View): a record's body read
 // in place from its inflated part, so big parts go from there to their
 // destination without another copy. The viewed bytes must outlive the
-// stream; writing to a view, or asking for its bytes as a vector, first
-// copies them into the stream's own buffer.
+// stream (or be kept alive by its owner); writing to a view, or asking for
+// its bytes as a vector, first copies them into the stream's own buffer.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,8 +23,12 @@ class TMemoryStream {
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(std::vector<std::uint8_t> bytes) : m_data(std::move(bytes)) {}
-    // Reads bytes in place, positioned at their start.
-    static TMemoryStream View(std::span<const std::uint8_t> bytes);
+    // Reads bytes in place, positioned at their start. owner, when given,
+    // is what keeps them alive, for readers that want to hold on to them.
+    static TMemoryStream View(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner = {});
+    // What keeps the bytes ReadView returns alive beyond the stream: empty
+    // unless the stream views bytes with an owner.
+    const std::shared_ptr<const void>& Owner() const { return m_owner; }
 
     std::size_t Size() const { return contents().size(); }
     std::size_t Position() const { return m_pos; }
@@ -62,6 +67,7 @@ private:
 
     mutable std::vector<std::uint8_t> m_data;
     mutable std::span<const std::uint8_t> m_view;
+    mutable std::shared_ptr<const void> m_owner;
     mutable bool m_viewing = false;
     std::size_t m_pos = 0;
 };

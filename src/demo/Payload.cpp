@@ -286,6 +286,7 @@ std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecor
     // The whole part at once; every record is read in place from it, so a
     // big part (a clip) goes from here straight to its destination.
     ByteReader reader(inflate(index));
+    const std::shared_ptr<const void> owner = m_inflated.Owner();
     auto frame = std::make_unique<TDemoFrame>();
     for (;;) {
         const std::size_t recordStart = reader.position();
@@ -311,7 +312,7 @@ std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecor
                                  index, std::int64_t(recordStart));
         // The body alone, so an item can neither read past its record nor
         // disturb the framing of the next one.
-        TMemoryStream stream = TMemoryStream::View(reader.take(body));
+        TMemoryStream stream = TMemoryStream::View(reader.take(body), owner);
         // A record's own decoding errors are damaged data too; where they
         // happened goes with them. (A clip file that cannot be created is
         // not damage and passes through as it is.)
@@ -349,7 +350,7 @@ std::vector<std::uint8_t> TDemoPayload::DecompressPart(int index) const
 std::span<const std::uint8_t> TDemoPayload::inflate(int index) const
 {
     const TPartInput input = partInput(FPayload, FPartOffsets, index);
-    return m_inflated.Inflate(input.Available, input.Likely, index);
+    return m_inflated.ForWriting().Inflate(input.Available, input.Likely, index);
 }
 
 } // namespace sld

@@ -75,6 +75,30 @@ private:
     bool m_triedReserve = false;
 };
 
+// The buffer parts are inflated into, shared with the pictures that read
+// their bytes in place from it. While something still holds the kept buffer
+// the next part goes into a fresh one, so earlier frames never change under
+// their holders; a copy of the payload gets a buffer of its own.
+class TSharedInflateBuffer {
+public:
+    TSharedInflateBuffer() = default;
+    TSharedInflateBuffer(const TSharedInflateBuffer&) {}
+    TSharedInflateBuffer& operator=(const TSharedInflateBuffer&) { return *this; }
+
+    // The kept buffer when nothing else holds it, else a new one.
+    TInflateBuffer& ForWriting()
+    {
+        if (!m_buffer || m_buffer.use_count() > 1)
+            m_buffer = std::make_shared<TInflateBuffer>();
+        return *m_buffer;
+    }
+    // Keeps the bytes last inflated alive for as long as it is held.
+    std::shared_ptr<const void> Owner() const { return m_buffer; }
+
+private:
+    std::shared_ptr<TInflateBuffer> m_buffer;
+};
+
 class TDemoPayload {
 public:
     // The whole payload, header and part table included.
@@ -126,7 +150,7 @@ private:
     std::optional<TDemoDataError> m_lastError;
     // Scratch of LoadPart and DecompressPart: one payload is not read from
     // two threads at once.
-    mutable TInflateBuffer m_inflated;
+    mutable TSharedInflateBuffer m_inflated;
 };
 
 } // namespace sld

@@ -159,6 +159,43 @@ TEST(Payload, SamePartTwiceGivesIndependentEqualFrames)
     EXPECT_EQ(textOf(*b, 0), u"slajd 1");
 }
 
+Bytes bitmapRecordOf(QRgb colour)
+{
+    TDemoBitmap bmp;
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(colour);
+    bmp.FGraphic->LoadFromBytes(EncodeBmp(img));
+    return bmp.SaveToBytes();
+}
+
+QRgb firstPixelOf(const TDemoFrame& frame)
+{
+    auto* b = dynamic_cast<TDemoBitmap*>(frame.GetItem(0));
+    return b ? static_cast<const TBitmapPicture&>(*b->FGraphic).Image().pixel(0, 0) : 0;
+}
+
+// Pictures read their bytes in place from the inflated part; parts loaded
+// while they live must not go into the same bytes.
+TEST(Payload, PicturesKeepTheirBytesWhileLaterPartsLoad)
+{
+    const Bytes red = bitmapRecordOf(qRgb(200, 0, 0)), blue = bitmapRecordOf(qRgb(0, 0, 200));
+    TDemoPayload p;
+    p.LoadBareBytes(payloadOf({red + kTerminator, blue + kTerminator, red + kTerminator}));
+    auto common = p.LoadPart(0);
+    std::unique_ptr<TDemoBitmap> kept(static_cast<TDemoBitmap*>(common->Extract(0).release()));
+    common.reset();
+    for (int round = 0; round < 3; ++round) {
+        auto slide = p.LoadPart(1);
+        EXPECT_EQ(firstPixelOf(*slide), qRgb(0, 0, 200));
+        auto again = p.LoadPart(2);
+        EXPECT_EQ(firstPixelOf(*again), qRgb(200, 0, 0));
+        EXPECT_EQ(slide->GetItem(0)->SaveToBytes(), blue) << "round " << round;
+    }
+    // The picture taken out of the freed common frame still has its bytes.
+    EXPECT_EQ(kept->SaveToBytes(), red);
+    EXPECT_EQ(static_cast<const TBitmapPicture&>(*kept->FGraphic).Image().pixel(3, 2), qRgb(200, 0, 0));
+}
+
 TEST(Payload, ExecutableCarriesPayloadThroughWordAt252)
 {
     Bytes exe(600, 0x90);

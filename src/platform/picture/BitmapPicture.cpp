@@ -1,6 +1,7 @@
 #include "platform/picture/BitmapPicture.h"
 
 #include "platform/io/ByteReader.h"
+#include "platform/picture/BmpDecode.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -18,16 +19,6 @@ namespace {
 // allocation limit for image readers.
 constexpr std::uint64_t MaxBitmapPixels = 32ull * 1024 * 1024;
 
-struct BmpInfo {
-    int width = 0;
-    int height = 0;  // always positive; top-down files are flagged
-    int bitCount = 0;
-};
-
-std::span<const std::uint8_t> asSpan(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
-}
 
 [[noreturn]] void refuse(const std::string& why)
 {
@@ -36,9 +27,9 @@ std::span<const std::uint8_t> asSpan(const QByteArray& bytes)
 
 // Reads the file and info headers and checks that the picture can be what
 // it says before the decoder sizes anything from it.
-BmpInfo checkHeader(const QByteArray& bytes)
+BmpLayout checkHeader(std::span<const std::uint8_t> bytes)
 {
-    ByteReader r(asSpan(bytes));
+    ByteReader r(bytes);
     try {
         if (r.u8("signature") != 'B' || r.u8("signature") != 'M')
             refuse("no BM signature");
@@ -46,7 +37,7 @@ BmpInfo checkHeader(const QByteArray& bytes)
         r.u32("reserved");
         const std::uint32_t offBits = r.u32("pixel data offset");
         const std::uint32_t infoSize = r.u32("info header size");
-        BmpInfo info;
+        BmpLayout info;
         std::int64_t width = 0;
         std::int64_t height = 0;
         std::uint32_t compression = 0;
@@ -61,6 +52,10 @@ BmpInfo checkHeader(const QByteArray& bytes)
             r.u16("planes");
             info.bitCount = r.u16("bit count");
             compression = r.u32("compression");
+            r.u32("image size");
+            r.i32("horizontal resolution");
+            r.i32("vertical resolution");
+            info.coloursUsed = r.u32("colours used");
         } else {
             refuse("unknown info header size " + std::to_string(infoSize));
         }
@@ -95,6 +90,10 @@ BmpInfo checkHeader(const QByteArray& bytes)
         }
         info.width = int(width);
         info.height = int(height);
+        info.topDown = topDown;
+        info.compression = compression;
+        info.infoSize = infoSize;
+        info.pixelOffset = offBits;
         return info;
     } catch (const ReadError& e) {
         refuse(e.what());
@@ -116,19 +115,47 @@ void putLe32(QByteArray& out, std::uint32_t v)
 
 void TBitmapPicture::LoadFromBytes(const QByteArray& bytes)
 {
-    const BmpInfo info = checkHeader(bytes);
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        throw PictureError("Invalid bitmap: " + reader.errorString().toStdString());
-    if (image.width() != info.width || image.height() != info.height)
-        throw PictureError("Invalid bitmap: decoded size differs from its header");
-    m_image = image.convertToFormat(QImage::Format_RGB32);
+    load({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
     m_bytes = bytes;
+    m_owner.reset();
+}
+
+void TBitmapPicture::LoadFromShared(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner)
+{
+    load(bytes);
+    m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    m_owner = std::move(owner);
+}
+
+QByteArray TBitmapPicture::SaveToBytes() const
+{
+    // Bytes that belong to someone else are handed out as a copy of their
+    // own, so the answer stays valid after the picture is gone.
+    return m_owner ? QByteArray(m_bytes.constData(), m_bytes.size()) : m_bytes;
+}
+
+void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
+{
+    const BmpLayout info = checkHeader(bytes);
+    QImage image;
+    if (IsPlainBmp(info)) {
+        image = DecodePlainBmp(bytes, info);
+        if (image.isNull())
+            throw PictureError("Invalid bitmap: no memory for its pixels");
+    } else {
+        QByteArray copy = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                  qsizetype(bytes.size()));
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "bmp");
+        reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
+        if (!reader.read(&image) || image.isNull())
+            throw PictureError("Invalid bitmap: " + reader.errorString().toStdString());
+        if (image.width() != info.width || image.height() != info.height)
+            throw PictureError("Invalid bitmap: decoded size differs from its header");
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    m_image = std::move(image);
     m_bitCount = info.bitCount;
 }
 

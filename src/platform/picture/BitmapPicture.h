@@ -19,7 +19,8 @@ public:
     TBitmapPicture() = default;
 
     void LoadFromBytes(const QByteArray& bytes) override;
-    QByteArray SaveToBytes() const override { return m_bytes; }
+    void LoadFromShared(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) override;
+    QByteArray SaveToBytes() const override;
     bool Empty() const override { return m_image.isNull(); }
     int Width() const override { return m_image.width(); }
     int Height() const override { return m_image.height(); }
@@ -34,7 +35,12 @@ public:
     int BitCount() const { return m_bitCount; }
 
 private:
+    // Decodes bytes into m_image; throws PictureError and then changes nothing.
+    void load(std::span<const std::uint8_t> bytes);
+
     QByteArray m_bytes;
+    // Keeps shared bytes alive (m_bytes then only points at them).
+    std::shared_ptr<const void> m_owner;
     QImage m_image;
     int m_bitCount = 0;
 };

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +27,13 @@ public:
 
     // Replaces the picture by the one in bytes; throws PictureError.
     virtual void LoadFromBytes(const QByteArray& bytes) = 0;
+    // The same, from bytes that stay valid for as long as owner is held: a
+    // picture may keep owner and read them in place rather than copy them.
+    virtual void LoadFromShared(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner)
+    {
+        (void)owner;
+        LoadFromBytes(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    }
     // The file image, byte for byte as it was loaded.
     virtual QByteArray SaveToBytes() const = 0;
     virtual bool Empty() const = 0;

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <memory>
+#include <random>
 
 using namespace sld;
 using namespace bmpfixture;
@@ -299,6 +301,85 @@ TEST(ConvertToBmp, BmpIsCheckedAndKept)
     EXPECT_EQ(ConvertToBmp(bmp), bmp);
     EXPECT_THROW(ConvertToBmp(bmp.left(40)), PictureError);
     EXPECT_THROW(ConvertToBmp(QByteArray("not a picture at all")), PictureError);
+}
+
+} // namespace
+
+namespace {
+
+// A picture of random pixels in every plain layout, stored bottom-up and
+// top-down, with a short palette for the indexed ones so that indices past
+// it occur.
+struct PlainCase {
+    const char* name;
+    std::uint16_t bits;
+    bool topDown;
+    int paletteSize;
+    friend void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PlainLayout : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainLayout, DecodesAsQtsReaderDoes)
+{
+    const PlainCase& c = GetParam();
+    std::mt19937 rng(c.bits * 2 + c.topDown);
+    const int w = 37, h = 23;  // odd sizes: every row is padded
+    const int stride = (w * c.bits + 31) / 32 * 4;
+    Bmp f{.width = w, .height = c.topDown ? -h : h, .bits = c.bits};
+    for (int i = 0; i < c.paletteSize; ++i)
+        f.palette.push_back(0xFF000000u | (rng() & 0xFFFFFF));
+    for (int i = 0; i < stride * h; ++i)
+        f.pixels.append(char(rng()));
+    const QByteArray file = build(f);
+    TBitmapPicture pic;
+    ASSERT_NO_THROW(pic.LoadFromBytes(file));
+    // Qt's own reader; its indexed images take indices past the palette as
+    // black here, as ours does.
+    QImage want;
+    ASSERT_TRUE(want.loadFromData(file, "BMP"));
+    if (want.format() == QImage::Format_Indexed8 || want.format() == QImage::Format_Mono) {
+        QList<QRgb> table = want.colorTable();
+        table.resize(1 << c.bits, 0xFF000000u);
+        want.setColorTable(table);
+    }
+    want = want.convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(sldtest::imagesMatch(pic.Image(), want, {0, 0}, QString("plain-") + c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PlainLayout,
+    testing::Values(PlainCase{"Bits1", 1, false, 2}, PlainCase{"Bits1OneColour", 1, false, 1},
+                    PlainCase{"Bits4ShortPalette", 4, false, 9}, PlainCase{"Bits8ShortPalette", 8, true, 200},
+                    PlainCase{"Bits8", 8, false, 256}, PlainCase{"Bits24", 24, false, 0},
+                    PlainCase{"Bits24TopDown", 24, true, 0}, PlainCase{"Bits32", 32, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes lent by their owner are read in place and kept alive with it; what
+// the picture saves is its own copy.
+TEST(BitmapPicture, SharedBytesAreHeldNotCopied)
+{
+    QImage img(5, 4, QImage::Format_RGB32);
+    img.fill(qRgb(10, 120, 230));
+    auto owner = std::make_shared<QByteArray>(EncodeBmp(img));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(owner->constData()),
+                                              std::size_t(owner->size()));
+    const QByteArray original = *owner;
+    QByteArray saved;
+    {
+        TBitmapPicture pic;
+        pic.LoadFromShared(bytes, owner);
+        EXPECT_EQ(owner.use_count(), 2);
+        EXPECT_EQ(pic.Image().pixel(4, 3), qRgb(10, 120, 230));
+        saved = pic.SaveToBytes();
+        EXPECT_NE(saved.constData(), owner->constData());
+        // A refused load leaves the shared picture as it was.
+        EXPECT_THROW(pic.LoadFromShared(bytes.first(20), owner), PictureError);
+        EXPECT_EQ(pic.Width(), 5);
+    }
+    EXPECT_EQ(owner.use_count(), 1);
+    owner.reset();
+    EXPECT_EQ(saved, original);
 }
 
 } // namespace

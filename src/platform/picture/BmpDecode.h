@@ -1,0 +1,35 @@
+#pragma once
+// The plain (uncompressed) BMP layouts decoded straight into opaque 32-bit
+// pixels: 1, 4, 8 bits through the palette, 24 and 32 bits as stored. These
+// are nearly all the pictures a show holds, and going through QImageReader
+// cost them a device read per row, an indexed intermediate and a
+// conversion; run-length, bit-field and 16-bit files still go that way.
+
+#include <QImage>
+
+#include <cstdint>
+#include <span>
+
+namespace sld {
+
+// What the header check learnt of a file; the check guarantees that the
+// rows the layout needs lie inside the bytes.
+struct BmpLayout {
+    int width = 0;
+    int height = 0;  // always positive
+    bool topDown = false;
+    int bitCount = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t infoSize = 0;     // 12 for the OS/2 core header
+    std::uint32_t pixelOffset = 0;  // from the file's first byte
+    std::uint32_t coloursUsed = 0;  // 0: as many as the bit count allows
+};
+
+// True when DecodePlainBmp handles the layout.
+bool IsPlainBmp(const BmpLayout& layout);
+
+// The picture as Format_RGB32; palette indices past the stored palette are
+// black. A null image when its pixels cannot be allocated.
+QImage DecodePlainBmp(std::span<const std::uint8_t> file, const BmpLayout& layout);
+
+} // namespace sld
