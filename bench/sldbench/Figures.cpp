@@ -16,6 +16,10 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -68,15 +72,25 @@ void SlideChangeFigures(const TBenchSetup& S, const TDemoPayload& Payload)
     TStockFloor stock(Payload);
     const int slides = Payload.SlideCount();
     std::vector<TSamples> measured(static_cast<std::size_t>(slides)), floors(measured.size());
+    const bool trace = std::getenv("SLDBENCH_TRACE") != nullptr;
     // One warm-up pass, then the runs; each slide is measured right next to
     // its floor so both see the same state of the machine.
     for (int run = -1; run < S.Runs; ++run) {
         if (run == 0)
             show.Steps.Clear();
         for (int s = 0; s < slides; ++s) {
+            const TStepTimes before = show.Steps;
             auto t = SteadyClock::now();
             show.ShowSlide(s);
             const double ms = MsSince(t);
+            if (trace && run == S.Runs - 1) {
+                const TStepTimes& a = show.Steps;
+                std::fprintf(stderr,
+                             "slide %d: background %.2f, LoadPart %.2f, common %.2f, slide %.2f, copy %.2f ms\n",
+                             s + 1, a.Background - before.Background, a.LoadPart - before.LoadPart,
+                             a.PaintCommon - before.PaintCommon, a.PaintSlide - before.PaintSlide,
+                             a.Copy - before.Copy);
+            }
             t = SteadyClock::now();
             stock.Run(s + 1);
             const double floorMs = MsSince(t);
@@ -230,14 +244,41 @@ void MemoryFigure(const TBenchSetup& S, const TDemoPayload& Payload)
     PrintValue("peak RSS, full pass through the show", value, target);
 }
 
+namespace {
+
+// Where the resident memory is, after each step of the pass: on stderr when
+// SLDBENCH_TRACE is set, to find what holds the peak.
+void TraceResident(const std::string& Step)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line, out;
+    while (std::getline(in, line))
+        for (const char* key : {"VmRSS:", "VmHWM:", "RssAnon:", "RssFile:"})
+            if (line.rfind(key, 0) == 0) {
+                std::istringstream fields(line.substr(std::strlen(key)));
+                long kb = 0;
+                fields >> kb;
+                out += "  " + std::string(key) + " " + std::to_string(kb / 1024);
+            }
+    std::fprintf(stderr, "%-10s%s MB\n", Step.c_str(), out.c_str());
+}
+
+} // namespace
+
 int RunMemoryPass(const std::string& Executable)
 {
     TDemoPayload payload;
     payload.LoadExecutableFile(Executable);
     const TScreen scr = screen();
     TBenchShow show(payload, scr.Size, scr.PixelsPerInch, scr.Depth);
-    for (int s = 0; s < payload.SlideCount(); ++s)
+    const bool trace = std::getenv("SLDBENCH_TRACE") != nullptr;
+    if (trace)
+        TraceResident("loaded");
+    for (int s = 0; s < payload.SlideCount(); ++s) {
         show.ShowSlide(s);
+        if (trace)
+            TraceResident("slide " + std::to_string(s + 1));
+    }
     show.FreeSlide();
     std::printf("%ld\n", PeakResidentKb(long(getpid())));
     return 0;
