@@ -8,14 +8,12 @@ namespace sld {
 void PrepareRichText(TRichTextEngine& EdtRTF, const std::string& Rtf, int PixelsPerInch)
 {
     EdtRTF.LoadFromRtf(QByteArray(Rtf.data(), static_cast<qsizetype>(Rtf.size())));
-    const int n = EdtRTF.TextLength();
-    // One character at a time: each height is scaled from its own value,
-    // so every run keeps its size relative to the others. The edit block
-    // keeps the engine from laying out after each change.
-    EdtRTF.BeginEdit();
-    for (int i = 0; i <= n; ++i)
-        EdtRTF.SetCharHeight(i, MulDiv(EdtRTF.CharHeight(i), PixelsPerInch, 96));
-    EdtRTF.EndEdit();
+    // Every character's height is scaled from its own value, so every run
+    // keeps its size relative to the others. The engine does it once per
+    // run of one format, which gives what a change per character gives
+    // (at 96 dpi: nothing changes) without splitting the document into
+    // one-character runs and merging them again.
+    EdtRTF.ScaleCharHeights(PixelsPerInch, 96);
 }
 
 TwipsRect RichTextLayoutRect(const TPixelRect& R, int LogPixelsX, int LogPixelsY)

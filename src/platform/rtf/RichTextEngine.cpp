@@ -95,6 +95,71 @@ void TRichTextEngine::SetCharHeight(int pos, int twips)
     c.mergeCharFormat(f);
 }
 
+namespace {
+
+// The format with the character height (and so the font size) set, as
+// SetCharHeight gives it; false when f has it already.
+bool WithHeight(QTextCharFormat& f, int twips)
+{
+    if (f.intProperty(rtfprop::CharHeight) == twips && f.hasProperty(QTextFormat::FontPointSize) &&
+        f.fontPointSize() == twips / 20.0)
+        return false;
+    f.setProperty(rtfprop::CharHeight, twips);
+    f.setFontPointSize(twips / 20.0);
+    return true;
+}
+
+} // namespace
+
+void TRichTextEngine::ScaleCharHeights(int num, int den)
+{
+    // What to change is gathered first: changing a run's format may merge
+    // it with its neighbours, which would disturb a walk over the runs.
+    struct Change {
+        int position;
+        int length;  // 0: the paragraph mark of the block at position
+        int twips;
+    };
+    std::vector<Change> changes;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        // The runs of the block's text: each is one format, so one change
+        // scales all its characters from their common height.
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment run = it.fragment();
+            if (!run.isValid())
+                continue;
+            QTextCharFormat f = run.charFormat();
+            const int twips = MulDiv(HeightOf(f), num, den);
+            if (twips > 0 && WithHeight(f, twips))
+                changes.push_back({run.position(), run.length(), twips});
+        }
+        // The paragraph mark carries the block's character format.
+        QTextCharFormat mark = b.charFormat();
+        const int twips = MulDiv(HeightOf(mark), num, den);
+        if (twips > 0 && WithHeight(mark, twips))
+            changes.push_back({b.position(), 0, twips});
+    }
+    if (changes.empty())
+        return;
+    QTextCursor c(m_doc.get());
+    c.beginEditBlock();
+    for (const Change& ch : changes) {
+        c.setPosition(ch.position);
+        if (ch.length == 0) {
+            QTextCharFormat mark = c.block().charFormat();
+            WithHeight(mark, ch.twips);
+            c.setBlockCharFormat(mark);
+            continue;
+        }
+        QTextCharFormat f;
+        f.setProperty(rtfprop::CharHeight, ch.twips);
+        f.setFontPointSize(ch.twips / 20.0);
+        c.setPosition(ch.position + ch.length, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(f);
+    }
+    c.endEditBlock();
+}
+
 void TRichTextEngine::BeginEdit()
 {
     QTextCursor(m_doc.get()).beginEditBlock();

@@ -46,6 +46,13 @@ public:
     // Sets it for that one character; positions outside change nothing.
     void SetCharHeight(int pos, int twips);
 
+    // SetCharHeight(pos, MulDiv(CharHeight(pos), num, den)) for every
+    // position 0..TextLength(), with the same result, but once per run of
+    // characters that share a format instead of once per character: a run
+    // whose height and font size already are the scaled ones is left alone,
+    // so a 1:1 scale changes nothing and costs one look per run.
+    void ScaleCharHeights(int num, int den);
+
     // Grouping many SetCharHeight calls: layout waits until the end.
     void BeginEdit();
     void EndEdit();

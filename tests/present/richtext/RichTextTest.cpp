@@ -105,6 +105,61 @@ TEST(Prepare, OddHeightsRoundAsMulDiv)
     EXPECT_EQ(e.CharHeight(1), 288);   // 230 * 1.25 = 287.5
 }
 
+// Scaling once per run must leave the document as scaling each character
+// from its own height does: the same height at every position, paragraph
+// marks included, the same runs and the same pixels.
+struct RunScaling {
+    const char* name;
+    const char* rtf;
+};
+
+void PrintTo(const RunScaling& s, std::ostream* os) { *os << s.name; }
+
+class ScaleByRuns : public testing::TestWithParam<RunScaling> {};
+
+const RunScaling kRunScalings[] = {
+    {"MixedRunsAndParagraphs", "{\\rtf1\\fs24 twelve \\fs20 ten\\par\\fs31 odd\\b bold\\par\\par\\fs16 last}"},
+    {"NoSizeGiven", "{\\rtf1 plain text\\par second}"},
+    {"EmptyParagraphsOfTheirOwnSize", "{\\rtf1\\fs40\\par\\fs12\\par\\fs24 x}"},
+    {"Picture", "{\\rtf1\\fs22 a{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes8 "
+                "ff000000ff000000ff000000ff000000} b}"},
+    {"Empty", "{\\rtf1 }"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Prepare, ScaleByRuns, testing::ValuesIn(kRunScalings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ScaleByRuns, SameAsOneCharacterAtATime)
+{
+    for (const int dpi : {96, 120, 72}) {
+        TRichTextEngine byChar, byRun;
+        byChar.LoadFromRtf(GetParam().rtf);
+        byRun.LoadFromRtf(GetParam().rtf);
+        byChar.BeginEdit();
+        for (int i = 0; i <= byChar.TextLength(); ++i)
+            byChar.SetCharHeight(i, MulDiv(byChar.CharHeight(i), dpi, 96));
+        byChar.EndEdit();
+        byRun.ScaleCharHeights(dpi, 96);
+        ASSERT_EQ(byRun.TextLength(), byChar.TextLength());
+        for (int i = 0; i <= byChar.TextLength(); ++i)
+            ASSERT_EQ(byRun.CharHeight(i), byChar.CharHeight(i)) << "position " << i << " at " << dpi;
+        for (QTextBlock a = byChar.Document().begin(), b = byRun.Document().begin(); a.isValid();
+             a = a.next(), b = b.next()) {
+            ASSERT_TRUE(b.isValid());
+            EXPECT_EQ(b.charFormat().fontPointSize(), a.charFormat().fontPointSize());
+            auto ia = a.begin(), ib = b.begin();
+            for (; !ia.atEnd() && !ib.atEnd(); ++ia, ++ib) {
+                EXPECT_EQ(ib.fragment().length(), ia.fragment().length());
+                EXPECT_EQ(ib.fragment().charFormat().fontPointSize(), ia.fragment().charFormat().fontPointSize());
+            }
+            EXPECT_TRUE(ia.atEnd() && ib.atEnd()) << "a different number of runs at " << dpi;
+        }
+        const TPixelRect r{10, 10, 390, 190};
+        EXPECT_TRUE(sldtest::imagesMatch(Draw(byRun, r, {400, 200}, dpi), Draw(byChar, r, {400, 200}, dpi), {0, 0},
+                                         QString("scale-by-runs-%1-%2").arg(GetParam().name).arg(dpi)));
+    }
+}
+
 TEST(Draw, LayoutRectangleIsInsetByHundredTwips)
 {
     // R (50, 40)-(350, 200) at 96 dpi: twips 750, 600, 5250, 3000; inset by
