@@ -7,8 +7,11 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace sld {
@@ -18,6 +21,10 @@ namespace {
 // Largest pixel count decoded: 128 MiB of 32-bit pixels, Qt's own default
 // allocation limit for image readers.
 constexpr std::uint64_t MaxBitmapPixels = 32ull * 1024 * 1024;
+
+// From this many pixels (1 MiB decoded) a plain picture is drawn from its
+// file image rather than held decoded.
+constexpr std::int64_t InPlacePixels = 256 * 1024;
 
 
 [[noreturn]] void refuse(const std::string& why)
@@ -134,11 +141,20 @@ QByteArray TBitmapPicture::SaveToBytes() const
     return m_owner ? QByteArray(m_bytes.constData(), m_bytes.size()) : m_bytes;
 }
 
+std::span<const std::uint8_t> TBitmapPicture::bytes() const
+{
+    return {reinterpret_cast<const std::uint8_t*>(m_bytes.constData()), std::size_t(m_bytes.size())};
+}
+
 void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
 {
     const BmpLayout info = checkHeader(bytes);
     QImage image;
-    if (IsPlainBmp(info)) {
+    const bool inPlace =
+        IsPlainBmp(info) && std::int64_t(info.width) * info.height >= InPlacePixels;
+    if (inPlace) {
+        // Drawn from the bytes; the check made sure every row is there.
+    } else if (IsPlainBmp(info)) {
         image = DecodePlainBmp(bytes, info);
         if (image.isNull())
             throw PictureError("Invalid bitmap: no memory for its pixels");
@@ -156,35 +172,138 @@ void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
         image = image.convertToFormat(QImage::Format_RGB32);
     }
     m_image = std::move(image);
+    m_inPlace = inPlace;
+    m_layout = info;
+    m_draws = 0;
     m_bitCount = info.bitCount;
+}
+
+QImage TBitmapPicture::Image() const
+{
+    if (m_inPlace && m_image.isNull())
+        return DecodePlainBmp(bytes(), m_layout);
+    return m_image;
+}
+
+namespace {
+
+// Where a picture can be written straight into the painter's image: only
+// when nothing but a whole-pixel translation and a rectangular clip stand
+// between them, and the picture's opaque pixels replace what is there.
+struct DirectTarget {
+    QImage* image = nullptr;
+    QRect dest;     // in the image's pixels
+    QRect visible;  // the part of dest that may be written
+};
+
+bool directTarget(QPainter& painter, const QRect& dest, DirectTarget& out)
+{
+    if (!painter.isActive() || !painter.device() || painter.device()->devType() != QInternal::Image)
+        return false;
+    auto* image = static_cast<QImage*>(painter.device());
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    if (painter.opacity() != 1.0 ||
+        (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source))
+        return false;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    const QPoint shift(int(t.dx()), int(t.dy()));
+    out.image = image;
+    out.dest = dest.translated(shift);
+    out.visible = out.dest & image->rect();
+    if (painter.hasClipping()) {
+        const QRegion clip = painter.clipRegion();
+        if (clip.rectCount() > 1)
+            return false;
+        out.visible &= clip.boundingRect().translated(shift);
+    }
+    return true;
+}
+
+} // namespace
+
+QImage TBitmapPicture::decodedForDraw() const
+{
+    if (!m_image.isNull())
+        return m_image;
+    // Kept from draw to draw, so that the large pictures of one slide after
+    // another do not each cost fresh pages; larger pictures than it holds
+    // get memory of their own.
+    constexpr std::size_t MaxScratch = 16u << 20;
+    thread_local std::unique_ptr<uchar[]> scratch;
+    thread_local std::size_t capacity = 0;
+    const std::size_t need = std::size_t(m_layout.width) * std::size_t(m_layout.height) * 4;
+    if (need > MaxScratch)
+        return DecodePlainBmp(bytes(), m_layout);
+    if (capacity < need) {
+        scratch.reset(new (std::nothrow) uchar[need]);
+        capacity = scratch ? need : 0;
+        if (!scratch)
+            return DecodePlainBmp(bytes(), m_layout);
+    }
+    QImage image(scratch.get(), m_layout.width, m_layout.height, m_layout.width * 4, QImage::Format_RGB32);
+    const TBmpRows rows(bytes(), m_layout);
+    for (int y = 0; y < m_layout.height; ++y)
+        rows.Row(y, reinterpret_cast<QRgb*>(image.scanLine(y)));
+    return image;
+}
+
+void TBitmapPicture::drawNatural(QPainter& painter, const QRect& dest) const
+{
+    DirectTarget target;
+    if (m_image.isNull() && directTarget(painter, dest, target)) {
+        // Row by row from the file image into the image the painter works
+        // on, without detaching it.
+        if (target.visible.isEmpty())
+            return;
+        const TBmpRows rows(bytes(), m_layout);
+        auto* base = reinterpret_cast<QRgb*>(const_cast<uchar*>(target.image->constBits()));
+        const std::ptrdiff_t stride = target.image->bytesPerLine() / 4;
+        QRgb* out = base + std::ptrdiff_t(target.visible.top()) * stride + target.visible.left();
+        const QRect part = target.visible.translated(-target.dest.topLeft());
+        for (int y = part.top(); y <= part.bottom(); ++y, out += stride)
+            rows.Row(y, out, part.left(), part.right() + 1);
+        return;
+    }
+    painter.drawImage(dest.topLeft(), Image());
 }
 
 void TBitmapPicture::StretchDraw(QPainter& painter, const QRect& dest) const
 {
-    if (m_image.isNull() || dest.width() <= 0 || dest.height() <= 0)
+    if (Empty() || dest.width() <= 0 || dest.height() <= 0)
         return;
-    if (dest.size() == m_image.size()) {
-        painter.drawImage(dest.topLeft(), m_image);
+    // Drawn again: from now on worth holding decoded.
+    if (m_inPlace && m_image.isNull() && ++m_draws >= 2)
+        m_image = DecodePlainBmp(bytes(), m_layout);
+    const QSize natural(Width(), Height());
+    if (dest.size() == natural) {
+        drawNatural(painter, dest);
         return;
     }
+    // A picture drawn from its file image is decoded for this draw only.
+    const QImage image = decodedForDraw();
+    if (image.isNull())
+        return;
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (dest.width() < m_image.width() || dest.height() < m_image.height()) {
+    if (dest.width() < natural.width() || dest.height() < natural.height()) {
         // Shrinking averages the pixels each target pixel covers.
-        const QImage scaled = m_image.scaled(dest.size(), Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
+        const QImage scaled = image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(dest.topLeft(), scaled);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(dest, m_image);
+        painter.drawImage(dest, image);
     }
     painter.restore();
 }
 
 void TBitmapPicture::Draw(QPainter& painter, int x, int y) const
 {
-    if (!m_image.isNull())
-        painter.drawImage(QPoint(x, y), m_image);
+    StretchDraw(painter, QRect(x, y, Width(), Height()));
 }
 
 QByteArray EncodeBmp(const QImage& source)

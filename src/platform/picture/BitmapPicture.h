@@ -5,6 +5,7 @@
 // dimensions are absurd or whose pixel data cannot be there never reaches
 // the decoder and never sizes an allocation.
 
+#include "platform/picture/BmpDecode.h"
 #include "platform/picture/Graphic.h"
 
 #include <QImage>
@@ -21,27 +22,43 @@ public:
     void LoadFromBytes(const QByteArray& bytes) override;
     void LoadFromShared(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) override;
     QByteArray SaveToBytes() const override;
-    bool Empty() const override { return m_image.isNull(); }
-    int Width() const override { return m_image.width(); }
-    int Height() const override { return m_image.height(); }
-    // Opaque; smooth scaling when the picture is shrunk, plain pixel
-    // repetition when it is enlarged or drawn at its natural size.
+    bool Empty() const override { return !m_inPlace && m_image.isNull(); }
+    int Width() const override { return m_inPlace ? m_layout.width : m_image.width(); }
+    int Height() const override { return m_inPlace ? m_layout.height : m_image.height(); }
+    // Opaque; averaged over the area each target pixel covers when the
+    // picture is shrunk, plain pixel repetition when it is enlarged or
+    // drawn at its natural size.
     void StretchDraw(QPainter& painter, const QRect& dest) const override;
     void Draw(QPainter& painter, int x, int y) const override;
 
     // The decoded pixels (opaque RGB32).
-    const QImage& Image() const { return m_image; }
+    QImage Image() const;
     // Bits per pixel of the stored file (1, 4, 8, 16, 24 or 32).
     int BitCount() const { return m_bitCount; }
 
 private:
-    // Decodes bytes into m_image; throws PictureError and then changes nothing.
+    // Checks bytes and decodes them into m_image, or for a large plain file
+    // image only notes its layout; throws PictureError and then changes
+    // nothing.
     void load(std::span<const std::uint8_t> bytes);
+    std::span<const std::uint8_t> bytes() const;
+    // The decoded pixels, for the draw under way only when not held.
+    QImage decodedForDraw() const;
+    // Draws at natural size (dest.size() is the picture's).
+    void drawNatural(QPainter& painter, const QRect& dest) const;
 
     QByteArray m_bytes;
     // Keeps shared bytes alive (m_bytes then only points at them).
     std::shared_ptr<const void> m_owner;
-    QImage m_image;
+    // A large picture in a plain layout is not held decoded beside its file
+    // image: most are drawn once, shrunk into their frame, and are decoded
+    // for that draw only (at natural size straight into the target, row by
+    // row). One drawn again (a tile, a picture of every slide) keeps its
+    // decoded pixels from then on.
+    bool m_inPlace = false;
+    BmpLayout m_layout;
+    mutable int m_draws = 0;
+    mutable QImage m_image;
     int m_bitCount = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/picture/BmpDecode.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <array>
 
 namespace sld {
@@ -38,41 +40,80 @@ bool IsPlainBmp(const BmpLayout& l)
            (l.bitCount == 1 || l.bitCount == 4 || l.bitCount == 8 || l.bitCount == 24 || l.bitCount == 32);
 }
 
+TBmpRows::TBmpRows(std::span<const std::uint8_t> file, const BmpLayout& layout)
+    : m_file(file), m_layout(layout),
+      m_stride((std::size_t(layout.width) * std::size_t(layout.bitCount) + 31) / 32 * 4),
+      m_palette(layout.bitCount <= 8 ? readPalette(file, layout) : std::array<QRgb, 256>{})
+{
+}
+
+void TBmpRows::Row(int y, QRgb* d, int x0, int x1) const
+{
+    const int stored = m_layout.topDown ? y : m_layout.height - 1 - y;
+    const std::uint8_t* s = m_file.data() + m_layout.pixelOffset + std::size_t(stored) * m_stride;
+    const auto& palette = m_palette;
+    d -= x0;
+    switch (m_layout.bitCount) {
+    case 24: {
+        int x = x0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four pixels from three little-endian words: stored blue,
+            // green, red is already the 0xRRGGBB order of a pixel.
+            for (; x + 4 <= x1; x += 4) {
+                std::uint32_t w[3];
+                std::memcpy(w, s + 3 * std::size_t(x), sizeof w);
+                d[x] = Opaque | (w[0] & 0xFFFFFF);
+                d[x + 1] = Opaque | (w[0] >> 24) | ((w[1] & 0xFFFF) << 8);
+                d[x + 2] = Opaque | (w[1] >> 16) | ((w[2] & 0xFF) << 16);
+                d[x + 3] = Opaque | (w[2] >> 8);
+            }
+        }
+        for (; x < x1; ++x) {
+            const std::uint8_t* p = s + 3 * std::size_t(x);
+            d[x] = Opaque | (QRgb(p[2]) << 16) | (QRgb(p[1]) << 8) | p[0];
+        }
+        break;
+    }
+    case 32:
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* p = s + 4 * std::size_t(x);
+            d[x] = Opaque | (QRgb(p[2]) << 16) | (QRgb(p[1]) << 8) | p[0];
+        }
+        break;
+    case 8:
+        for (int x = x0; x < x1; ++x)
+            d[x] = palette[s[x]];
+        break;
+    case 4:
+        for (int x = x0; x < x1; ++x)
+            d[x] = palette[(s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+        break;
+    case 1: {
+        // Whole bytes at a time, each bit choosing one of two colours.
+        const QRgb c0 = palette[0], c1 = palette[1];
+        int x = x0;
+        for (; x < x1 && (x & 7); ++x)
+            d[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
+        for (; x + 8 <= x1; x += 8) {
+            const unsigned b = s[x >> 3];
+            for (int k = 0; k < 8; ++k)
+                d[x + k] = (b & (0x80u >> k)) ? c1 : c0;
+        }
+        for (; x < x1; ++x)
+            d[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+    }
+    }
+}
+
 QImage DecodePlainBmp(std::span<const std::uint8_t> file, const BmpLayout& l)
 {
     QImage image(l.width, l.height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    const std::array<QRgb, 256> palette =
-        l.bitCount <= 8 ? readPalette(file, l) : std::array<QRgb, 256>{};
-    const std::size_t stride = (std::size_t(l.width) * std::size_t(l.bitCount) + 31) / 32 * 4;
-    const int w = l.width;
-    for (int row = 0; row < l.height; ++row) {
-        const std::uint8_t* s = file.data() + l.pixelOffset + std::size_t(row) * stride;
-        QRgb* d = reinterpret_cast<QRgb*>(image.scanLine(l.topDown ? row : l.height - 1 - row));
-        switch (l.bitCount) {
-        case 24:
-            for (int x = 0; x < w; ++x, s += 3)
-                d[x] = Opaque | (QRgb(s[2]) << 16) | (QRgb(s[1]) << 8) | s[0];
-            break;
-        case 32:
-            for (int x = 0; x < w; ++x, s += 4)
-                d[x] = Opaque | (QRgb(s[2]) << 16) | (QRgb(s[1]) << 8) | s[0];
-            break;
-        case 8:
-            for (int x = 0; x < w; ++x)
-                d[x] = palette[s[x]];
-            break;
-        case 4:
-            for (int x = 0; x < w; ++x)
-                d[x] = palette[(s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-            break;
-        case 1:
-            for (int x = 0; x < w; ++x)
-                d[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
-        }
-    }
+    const TBmpRows rows(file, l);
+    for (int y = 0; y < l.height; ++y)
+        rows.Row(y, reinterpret_cast<QRgb*>(image.scanLine(y)));
     return image;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -27,6 +28,23 @@ struct BmpLayout {
 
 // True when DecodePlainBmp handles the layout.
 bool IsPlainBmp(const BmpLayout& layout);
+
+// Decodes the rows of a plain file image one at a time, top row first
+// whatever order the file stores them in.
+class TBmpRows {
+public:
+    // file and layout as checked; file must outlive the reader.
+    TBmpRows(std::span<const std::uint8_t> file, const BmpLayout& layout);
+    // Writes pixels [x0, x1) of row y as opaque 32-bit pixels to out[0..].
+    void Row(int y, QRgb* out, int x0, int x1) const;
+    void Row(int y, QRgb* out) const { Row(y, out, 0, m_layout.width); }
+
+private:
+    std::span<const std::uint8_t> m_file;
+    BmpLayout m_layout;
+    std::size_t m_stride;
+    std::array<QRgb, 256> m_palette;
+};
 
 // The picture as Format_RGB32; palette indices past the stored palette are
 // black. A null image when its pixels cannot be allocated.

@@ -383,3 +383,91 @@ TEST(BitmapPicture, SharedBytesAreHeldNotCopied)
 }
 
 } // namespace
+
+namespace {
+
+// A picture large enough to be drawn from its file image (640 x 410 is
+// just over 256 K pixels), of random pixels.
+QByteArray largeBmp(std::uint16_t bits)
+{
+    std::mt19937 rng(bits);
+    QImage img(640, 410, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFF));
+    if (bits == 8)
+        img = img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    return EncodeBmp(img);
+}
+
+struct DrawCase {
+    const char* name;
+    QRect dest;
+    QRect clip;  // null: none
+    friend void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LargePicture : public testing::TestWithParam<DrawCase> {};
+
+QImage drawnOn(QPaintDevice& device, const TBitmapPicture& pic, const DrawCase& c)
+{
+    QPainter p(&device);
+    p.fillRect(QRect(0, 0, device.width(), device.height()), QColor(0x80, 0x80, 0));
+    p.translate(3, 2);
+    if (!c.clip.isNull())
+        p.setClipRect(c.clip);
+    pic.StretchDraw(p, c.dest);
+    p.end();
+    if (auto* img = dynamic_cast<QImage*>(&device))
+        return *img;
+    return static_cast<QPixmap&>(device).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The first draw goes from the file image straight into the painter's
+// image; the second from the pixels it then keeps; a painter on anything
+// else gets a scaled copy made from the file image. All three give the same
+// pixels.
+TEST_P(LargePicture, SamePixelsFromTheFileImageAndDecoded)
+{
+    for (const std::uint16_t bits : {24, 8}) {
+        TBitmapPicture pic, fresh;
+        pic.LoadFromBytes(largeBmp(bits));
+        fresh.LoadFromBytes(largeBmp(bits));
+        QImage first(700, 460, QImage::Format_RGB32), second(first.size(), QImage::Format_RGB32);
+        QPixmap other(first.size());
+        const QImage a = drawnOn(first, pic, GetParam());
+        const QImage b = drawnOn(second, pic, GetParam());
+        const QImage c = drawnOn(other, fresh, GetParam());
+        const QString name = QString("large-%1-%2").arg(GetParam().name).arg(bits);
+        EXPECT_TRUE(sldtest::imagesMatch(a, b, {0, 0}, name + "-again"));
+        EXPECT_TRUE(sldtest::imagesMatch(a, c, {0, 0}, name + "-pixmap"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, LargePicture,
+    testing::Values(DrawCase{"NaturalSize", {10, 20, 640, 410}, {}},
+                    DrawCase{"NaturalSizeClipped", {10, 20, 640, 410}, {100, 50, 200, 100}},
+                    DrawCase{"Shrunk", {0, 0, 300, 190}, {}},
+                    DrawCase{"ShrunkPastTheEdges", {-40, -30, 500, 480}, {}},
+                    DrawCase{"ShrunkClipped", {5, 5, 321, 205}, {50, 40, 100, 90}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Drawn at natural size from its file image, the picture shows the pixels
+// its file holds.
+TEST(BitmapPicture, LargeNaturalSizeShowsTheFilePixels)
+{
+    const QByteArray file = largeBmp(24);
+    TBitmapPicture pic;
+    pic.LoadFromBytes(file);
+    QImage want;
+    ASSERT_TRUE(want.loadFromData(file, "BMP"));
+    QImage out(640, 410, QImage::Format_RGB32);
+    QPainter p(&out);
+    pic.Draw(p, 0, 0);
+    p.end();
+    EXPECT_TRUE(sldtest::imagesMatch(out, want.convertToFormat(QImage::Format_RGB32), {0, 0}, "large-natural"));
+    EXPECT_TRUE(sldtest::imagesMatch(pic.Image(), out, {0, 0}, "large-image"));
+}
+
+} // namespace
