@@ -45,6 +45,12 @@ TBmpRows::TBmpRows(std::span<const std::uint8_t> file, const BmpLayout& layout)
       m_stride((std::size_t(layout.width) * std::size_t(layout.bitCount) + 31) / 32 * 4),
       m_palette(layout.bitCount <= 8 ? readPalette(file, layout) : std::array<QRgb, 256>{})
 {
+    if (layout.bitCount == 1) {
+        m_bytePixels.resize(256);
+        for (unsigned b = 0; b < 256; ++b)
+            for (int k = 0; k < 8; ++k)
+                m_bytePixels[b][std::size_t(k)] = m_palette[(b >> (7 - k)) & 1];
+    }
 }
 
 void TBmpRows::Row(int y, QRgb* d, int x0, int x1) const
@@ -89,16 +95,12 @@ void TBmpRows::Row(int y, QRgb* d, int x0, int x1) const
             d[x] = palette[(s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
         break;
     case 1: {
-        // Whole bytes at a time, each bit choosing one of two colours.
-        const QRgb c0 = palette[0], c1 = palette[1];
+        // Whole bytes at a time, eight pixels from a table.
         int x = x0;
         for (; x < x1 && (x & 7); ++x)
             d[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
-        for (; x + 8 <= x1; x += 8) {
-            const unsigned b = s[x >> 3];
-            for (int k = 0; k < 8; ++k)
-                d[x + k] = (b & (0x80u >> k)) ? c1 : c0;
-        }
+        for (; x + 8 <= x1; x += 8)
+            std::memcpy(d + x, m_bytePixels[s[x >> 3]].data(), 8 * sizeof(QRgb));
         for (; x < x1; ++x)
             d[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
         break;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace sld {
 
@@ -44,6 +45,8 @@ private:
     BmpLayout m_layout;
     std::size_t m_stride;
     std::array<QRgb, 256> m_palette;
+    // 1 bit: the eight pixels of every byte value.
+    std::vector<std::array<QRgb, 8>> m_bytePixels;
 };
 
 // The picture as Format_RGB32; palette indices past the stored palette are
