@@ -3,17 +3,23 @@
 #include <QDir>
 
 #include <atomic>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace sld {
@@ -29,6 +35,9 @@ char g_dir[kPathMax];
 std::atomic<pid_t> g_owner{0};
 std::mutex g_mutex;
 bool g_hooksInstalled = false;
+// Our directory, open and locked (flock) for as long as it exists: a lock
+// that no process holds marks a directory whose player was killed.
+int g_lockFd = -1;
 struct sigaction g_oldTerm;
 struct sigaction g_oldInt;
 struct sigaction g_oldHup;
@@ -90,6 +99,10 @@ void RemoveOwnedDir()
     std::memcpy(copy, g_dir, kPathMax);
     g_dir[0] = 0;
     RemoveDirSafe(copy);
+    if (g_lockFd >= 0) {
+        ::close(g_lockFd);
+        g_lockFd = -1;
+    }
 }
 
 extern "C" void OnTerminate(int sig)
@@ -166,6 +179,66 @@ std::string ParentOf(const std::string& path)
     return parent;
 }
 
+// True for the names mkdtemp gives our template: "sldplay-" and six
+// letters or digits.
+bool IsPrivateDirName(const char* name)
+{
+    if (std::strncmp(name, "sldplay-", 8) != 0 || std::strlen(name) != 14)
+        return false;
+    for (const char* c = name + 8; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+// Directories left behind by players that could not clean up (killed, or
+// the machine stopped) are removed: ours, mode 0700, not changed for a
+// while (one being made right now is not yet locked), and with no process
+// holding their lock. Only files inside are removed, relative to the
+// directory opened without following links, so nothing outside is touched.
+void SweepLeftDirs(const std::string& base)
+{
+    constexpr time_t kQuietSeconds = 60;
+    const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0)
+        return;
+    DIR* list = ::fdopendir(::dup(baseFd));
+    if (!list) {
+        ::close(baseFd);
+        return;
+    }
+    std::vector<std::string> left;
+    while (const dirent* e = ::readdir(list))
+        if (IsPrivateDirName(e->d_name))
+            left.emplace_back(e->d_name);
+    ::closedir(list);
+    const time_t now = ::time(nullptr);
+    for (const std::string& name : left) {
+        const int fd = ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                           (st.st_mode & 07777) == S_IRWXU &&
+                           now - st.st_mtime >= kQuietSeconds &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale) {
+            if (DIR* inside = ::fdopendir(::dup(fd))) {
+                std::vector<std::string> files;
+                while (const dirent* e = ::readdir(inside))
+                    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                        files.emplace_back(e->d_name);
+                ::closedir(inside);
+                for (const std::string& f : files)
+                    ::unlinkat(fd, f.c_str(), 0);
+            }
+            ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(fd);
+    }
+    ::close(baseFd);
+}
+
 } // namespace
 
 std::string PrivateTempDir()
@@ -174,7 +247,10 @@ std::string PrivateTempDir()
     if (g_dir[0] != 0 && g_owner.load() == ::getpid())
         return std::string(g_dir) + '/';
 
-    std::string templ = SystemTempBase() + "/sldplay-XXXXXX";
+    const std::string base = SystemTempBase();
+    static std::once_flag swept;
+    std::call_once(swept, [&] { SweepLeftDirs(base); });
+    std::string templ = base + "/sldplay-XXXXXX";
     if (templ.size() >= kPathMax)
         return {};
     char buf[kPathMax];
@@ -188,6 +264,17 @@ std::string PrivateTempDir()
         ::rmdir(buf);
         return {};
     }
+    // Held until the directory goes; a killed process lets go of it.
+    const int lockFd = ::open(buf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (lockFd >= 0)
+            ::close(lockFd);
+        ::rmdir(buf);
+        return {};
+    }
+    if (g_lockFd >= 0)
+        ::close(g_lockFd);
+    g_lockFd = lockFd;
     InstallHooks();
     g_owner.store(::getpid());
     std::memcpy(g_dir + 1, buf + 1, templ.size());

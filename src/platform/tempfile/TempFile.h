@@ -32,6 +32,9 @@ public:
 // mode 0700) and the same on every later call. Removed with its contents
 // when the process ends normally, through std::exit, or on SIGTERM, SIGINT
 // or SIGHUP (where those still have their default action).
+// The directory is held locked while it exists; on the first call, such
+// directories of ours that no process holds and that have not changed for a
+// minute (left by a player that was killed) are removed first.
 // Returns "" when it cannot be made (later calls try again).
 std::string PrivateTempDir();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -11,6 +12,10 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ctime>
 
 namespace {
 
@@ -132,4 +137,103 @@ TEST_F(ProbeProcess, FullFileSystemRaisesAndStillCleansUp)
     EXPECT_TRUE(left.isEmpty() || left == QStringList{"tiny"}) << left.join(' ').toStdString();
     EXPECT_EQ(QDir(m_tmp.filePath("tiny")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList());
+}
+
+namespace {
+
+// Sets path's modification time an hour back, as a directory left long ago.
+void Age(const QString& path)
+{
+    const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Runs one more probe in the same temporary directory, to its end.
+QString RunAnotherProbe(const QProcessEnvironment& env)
+{
+    QProcess other;
+    other.setProcessEnvironment(env);
+    other.start(TEMPFILE_PROBE, {"return"});
+    if (!other.waitForStarted())
+        return {};
+    const QString dir = ReadLine(other);
+    other.write("\n");
+    other.closeWriteChannel();
+    other.waitForFinished(30000);
+    return dir;
+}
+
+QProcessEnvironment EnvFor(const QTemporaryDir& tmp)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    return env;
+}
+
+} // namespace
+
+// A player killed outright cannot clean up; the next one to start does.
+TEST_F(ProbeProcess, DirectoryOfAKilledPlayerGoesWhenTheNextStarts)
+{
+    Start("wait");
+    const QString killed = ReadLine(m_probe);
+    ::kill(pid_t(m_probe.processId()), SIGKILL);
+    Finish();
+    ASSERT_TRUE(Exists(killed + "DEMOTMP_$!$.AVI"));
+    Age(killed);
+    const QString next = RunAnotherProbe(EnvFor(m_tmp));
+    ASSERT_FALSE(next.isEmpty());
+    EXPECT_FALSE(Exists(killed));
+    EXPECT_EQ(Left(), QStringList());
+}
+
+// A running player holds its directory's lock: another start leaves it,
+// however old it looks.
+TEST_F(ProbeProcess, DirectoryOfARunningPlayerStays)
+{
+    Start("wait");
+    const QString running = ReadLine(m_probe);
+    Age(running);
+    EXPECT_FALSE(RunAnotherProbe(EnvFor(m_tmp)).isEmpty());
+    EXPECT_TRUE(Exists(running + "DEMOTMP_$!$.AVI"));
+    ::kill(pid_t(m_probe.processId()), SIGTERM);
+    Finish();
+    EXPECT_FALSE(Exists(running));
+}
+
+// What only looks like a left directory is left alone: another mode, a
+// recent change, a link, another owner.
+TEST(LeftDirectories, OnlyOursUnchangedAndUnlockedAreRemoved)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const auto make = [&](const QString& name, mode_t mode, bool age) {
+        const QString dir = tmp.filePath(name);
+        EXPECT_EQ(::mkdir(dir.toLocal8Bit().constData(), mode), 0);
+        EXPECT_EQ(::chmod(dir.toLocal8Bit().constData(), mode), 0);
+        QFile f(dir + "/DEMOTMP_$!$.AVI");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        if (age)
+            Age(dir);
+        return dir;
+    };
+    const QString stale = make("sldplay-Ab3dE9", 0700, true);
+    const QString open = make("sldplay-OPEN00", 0755, true);
+    const QString recent = make("sldplay-NEW000", 0700, false);
+    const QString target = make("keep-me", 0700, true);
+    ASSERT_EQ(::symlink(target.toLocal8Bit().constData(), tmp.filePath("sldplay-LINK00").toLocal8Bit().constData()), 0);
+    QString foreign;
+    if (::geteuid() == 0) {
+        foreign = make("sldplay-OTHER0", 0700, false);
+        ASSERT_EQ(::chown(foreign.toLocal8Bit().constData(), 65534, 65534), 0);
+        Age(foreign);
+    }
+    EXPECT_FALSE(RunAnotherProbe(EnvFor(tmp)).isEmpty());
+    EXPECT_FALSE(Exists(stale));
+    for (const QString& kept : {open, recent, target})
+        EXPECT_TRUE(Exists(kept + "/DEMOTMP_$!$.AVI")) << kept.toStdString();
+    EXPECT_TRUE(Exists(tmp.filePath("sldplay-LINK00")));
+    if (!foreign.isEmpty())
+        EXPECT_TRUE(Exists(foreign + "/DEMOTMP_$!$.AVI"));
 }
