@@ -3,7 +3,6 @@
 #include <QDir>
 
 #include <atomic>
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
