@@ -61,6 +61,11 @@ int main(int argc, char** argv)
     box.setGeometry(QRect(QPoint(0, 0), size));  // no window manager: our own geometry
     box.show();
     sld::ProcessMessages();
+    // The player has a slide on the screen before any transition runs (the
+    // first is shown whole when the window appears); so does this bench, so
+    // the window's first full picture is not taken for a step.
+    box.DrawImage(QPoint(0, 0), Slide(box.DeviceSize(), format, 0));
+    sld::ProcessMessages();
 
     FixedPatternClock fixed(sld::Clock());
     sld::SetClock(&fixed);
