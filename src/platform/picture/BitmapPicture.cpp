@@ -285,18 +285,19 @@ void TBitmapPicture::StretchDraw(QPainter& painter, const QRect& dest) const
         return;
     }
     // A picture drawn from its file image is decoded for this draw only.
-    const QImage image = decodedForDraw();
-    if (image.isNull())
-        return;
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (dest.width() < natural.width() || dest.height() < natural.height()) {
-        // Shrinking averages the pixels each target pixel covers.
-        const QImage scaled = image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        painter.drawImage(dest.topLeft(), scaled);
+        // Shrinking averages the pixels each target pixel covers. What is
+        // drawn is the scaled copy, so the pixels it is made from may be
+        // scratch memory that the next picture reuses.
+        const QImage image = decodedForDraw();
+        if (!image.isNull())
+            painter.drawImage(dest.topLeft(),
+                              image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(dest, image);
+        painter.drawImage(dest, Image());
     }
     painter.restore();
 }

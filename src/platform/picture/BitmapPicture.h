@@ -42,7 +42,8 @@ private:
     // nothing.
     void load(std::span<const std::uint8_t> bytes);
     std::span<const std::uint8_t> bytes() const;
-    // The decoded pixels, for the draw under way only when not held.
+    // The decoded pixels; when not held, in scratch memory that the next
+    // call reuses, so only for making a copy of them at once.
     QImage decodedForDraw() const;
     // Draws at natural size (dest.size() is the picture's).
     void drawNatural(QPainter& painter, const QRect& dest) const;
