@@ -15,11 +15,11 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
 {
     TRichTextEngine engine;
     engine.LoadFromRtf(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const int length = engine.TextLength();
-    engine.BeginEdit();
-    for (int pos = 0; pos <= length && pos < 64; ++pos)
-        engine.SetCharHeight(pos, engine.CharHeight(pos) * 3 / 2);
-    engine.EndEdit();
+    // Every height half as large again, as on a 144-dpi screen; a few
+    // characters one at a time as well.
+    engine.ScaleCharHeights(3, 2);
+    for (int pos = 0; pos <= engine.TextLength() && pos < 16; ++pos)
+        engine.SetCharHeight(pos, engine.CharHeight(pos) + 20);
     QImage canvas(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);

@@ -33,7 +33,6 @@ void TRichTextEngine::LoadFromRtf(const QByteArray& rtf)
     m_doc = std::move(doc);
     m_pictures = std::move(read.pictures);
     m_defaultTab = read.defaultTabTwips;
-    m_editDepth = 0;
 }
 
 int TRichTextEngine::TextLength() const
@@ -78,35 +77,38 @@ void TRichTextEngine::SetCharHeight(int pos, int twips)
     if (pos < 0 || pos > TextLength() || twips <= 0)
         return;
     const QTextBlock b = m_doc->findBlock(pos);
+    if (IsMark(b, pos))
+        setMarkHeight(b, twips);
+    else
+        setRunHeight(pos, 1, twips);
+}
+
+void TRichTextEngine::setMarkHeight(const QTextBlock& b, int twips)
+{
+    QTextCharFormat f = b.charFormat();
+    SetCharHeightTwips(f, twips);
     QTextCursor c(m_doc.get());
-    if (IsMark(b, pos)) {
-        QTextCharFormat f = b.charFormat();
-        f.setProperty(rtfprop::CharHeight, twips);
-        f.setFontPointSize(twips / 20.0);
-        c.setPosition(b.position());
-        c.setBlockCharFormat(f);
-        return;
-    }
+    c.setPosition(b.position());
+    c.setBlockCharFormat(f);
+}
+
+void TRichTextEngine::setRunHeight(int pos, int length, int twips)
+{
     QTextCharFormat f;
-    f.setProperty(rtfprop::CharHeight, twips);
-    f.setFontPointSize(twips / 20.0);
+    SetCharHeightTwips(f, twips);
+    QTextCursor c(m_doc.get());
     c.setPosition(pos);
-    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    c.setPosition(pos + length, QTextCursor::KeepAnchor);
     c.mergeCharFormat(f);
 }
 
 namespace {
 
-// The format with the character height (and so the font size) set, as
-// SetCharHeight gives it; false when f has it already.
-bool WithHeight(QTextCharFormat& f, int twips)
+// True when f already has the height twips and the font size it makes.
+bool HasHeight(const QTextCharFormat& f, int twips)
 {
-    if (f.intProperty(rtfprop::CharHeight) == twips && f.hasProperty(QTextFormat::FontPointSize) &&
-        f.fontPointSize() == twips / 20.0)
-        return false;
-    f.setProperty(rtfprop::CharHeight, twips);
-    f.setFontPointSize(twips / 20.0);
-    return true;
+    return f.intProperty(rtfprop::CharHeight) == twips && f.hasProperty(QTextFormat::FontPointSize) &&
+           f.fontPointSize() == twips / 20.0;
 }
 
 } // namespace
@@ -128,50 +130,27 @@ void TRichTextEngine::ScaleCharHeights(int num, int den)
             const QTextFragment run = it.fragment();
             if (!run.isValid())
                 continue;
-            QTextCharFormat f = run.charFormat();
-            const int twips = MulDiv(HeightOf(f), num, den);
-            if (twips > 0 && WithHeight(f, twips))
+            const int twips = MulDiv(HeightOf(run.charFormat()), num, den);
+            if (twips > 0 && !HasHeight(run.charFormat(), twips))
                 changes.push_back({run.position(), run.length(), twips});
         }
         // The paragraph mark carries the block's character format.
-        QTextCharFormat mark = b.charFormat();
-        const int twips = MulDiv(HeightOf(mark), num, den);
-        if (twips > 0 && WithHeight(mark, twips))
+        const int twips = MulDiv(HeightOf(b.charFormat()), num, den);
+        if (twips > 0 && !HasHeight(b.charFormat(), twips))
             changes.push_back({b.position(), 0, twips});
     }
     if (changes.empty())
         return;
-    QTextCursor c(m_doc.get());
-    c.beginEditBlock();
+    // One edit block: the document is laid out once, after all changes.
+    QTextCursor edit(m_doc.get());
+    edit.beginEditBlock();
     for (const Change& ch : changes) {
-        c.setPosition(ch.position);
-        if (ch.length == 0) {
-            QTextCharFormat mark = c.block().charFormat();
-            WithHeight(mark, ch.twips);
-            c.setBlockCharFormat(mark);
-            continue;
-        }
-        QTextCharFormat f;
-        f.setProperty(rtfprop::CharHeight, ch.twips);
-        f.setFontPointSize(ch.twips / 20.0);
-        c.setPosition(ch.position + ch.length, QTextCursor::KeepAnchor);
-        c.mergeCharFormat(f);
+        if (ch.length == 0)
+            setMarkHeight(m_doc->findBlock(ch.position), ch.twips);
+        else
+            setRunHeight(ch.position, ch.length, ch.twips);
     }
-    c.endEditBlock();
-}
-
-void TRichTextEngine::BeginEdit()
-{
-    QTextCursor(m_doc.get()).beginEditBlock();
-    ++m_editDepth;
-}
-
-void TRichTextEngine::EndEdit()
-{
-    if (m_editDepth == 0)
-        return;
-    --m_editDepth;
-    QTextCursor(m_doc.get()).endEditBlock();
+    edit.endEditBlock();
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QPainter;
+class QTextBlock;
 class QTextDocument;
 
 namespace sld {
@@ -53,10 +54,6 @@ public:
     // so a 1:1 scale changes nothing and costs one look per run.
     void ScaleCharHeights(int num, int den);
 
-    // Grouping many SetCharHeight calls: layout waits until the end.
-    void BeginEdit();
-    void EndEdit();
-
     // Lays the document out in layout on a device of dpiX x dpiY dots
     // per inch (the painter's device coordinates) and draws the lines that
     // fit. Returns the position of the first character not drawn
@@ -67,10 +64,12 @@ public:
     const RtfPictureList& Pictures() const { return m_pictures; }
 
 private:
+    void setMarkHeight(const QTextBlock& b, int twips);
+    void setRunHeight(int pos, int length, int twips);
+
     std::unique_ptr<QTextDocument> m_doc;
     RtfPictureList m_pictures;
     int m_defaultTab = kDefaultTabTwips;
-    int m_editDepth = 0;
 };
 
 } // namespace sld

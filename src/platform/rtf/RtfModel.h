@@ -31,6 +31,14 @@ enum : int {
 };
 }
 
+// Gives a character format a height in twips: the height itself and the
+// font size it makes.
+inline void SetCharHeightTwips(QTextCharFormat& f, int twips)
+{
+    f.setProperty(rtfprop::CharHeight, twips);
+    f.setFontPointSize(twips / 20.0);
+}
+
 // The object type of a picture placed in the text (one U+FFFC character).
 constexpr int kRtfPictureObject = QTextFormat::UserObject + 1;
 

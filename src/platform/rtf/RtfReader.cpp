@@ -711,9 +711,7 @@ QTextCharFormat Reader::MakeCharFormat(const CharState& st)
     QTextCharFormat f;
     const FontEntry* fe = Font(st.font);
     f.setFontFamilies(QStringList{fe ? fe->family : ResolveFontFamily(QStringLiteral("Times New Roman"))});
-    const int twips = st.halfPoints * 10;
-    f.setProperty(rtfprop::CharHeight, twips);
-    f.setFontPointSize(twips / 20.0);
+    SetCharHeightTwips(f, st.halfPoints * 10);
     f.setFontWeight(st.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(st.italic);
     f.setUnderlineStyle(st.underline);
@@ -890,8 +888,7 @@ void ReadPlainText(const QByteArray& bytes, QTextDocument& doc)
     QTextCharFormat f;
     f.setFontFamilies(QStringList{ResolveFontFamily(QStringLiteral("Times New Roman"),
                                                     FontFamilyClass::Roman)});
-    f.setProperty(rtfprop::CharHeight, 240);
-    f.setFontPointSize(12);
+    SetCharHeightTwips(f, 240);
     QTextBlockFormat b;
     b.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     cursor.setBlockFormat(b);

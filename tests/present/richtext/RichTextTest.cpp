@@ -135,10 +135,8 @@ TEST_P(ScaleByRuns, SameAsOneCharacterAtATime)
         TRichTextEngine byChar, byRun;
         byChar.LoadFromRtf(GetParam().rtf);
         byRun.LoadFromRtf(GetParam().rtf);
-        byChar.BeginEdit();
         for (int i = 0; i <= byChar.TextLength(); ++i)
             byChar.SetCharHeight(i, MulDiv(byChar.CharHeight(i), dpi, 96));
-        byChar.EndEdit();
         byRun.ScaleCharHeights(dpi, 96);
         ASSERT_EQ(byRun.TextLength(), byChar.TextLength());
         for (int i = 0; i <= byChar.TextLength(); ++i)
