@@ -42,11 +42,26 @@ std::span<const std::uint8_t> Rest(ByteReader& r)
     return r.take(r.remaining(), "record data");
 }
 
-// Coordinates come last-first in WMF records: bottom, right, top, left.
+// Coordinates come last-first in WMF records: y before x, and bottom,
+// right, top, left for a rectangle.
+QPointF ReadPointYX(ByteReader& r)
+{
+    const double y = r.i16("y"), x = r.i16("x");
+    return {x, y};
+}
+
 QRectF ReadRectBRTL(ByteReader& r)
 {
     const double b = r.i16("bottom"), rr = r.i16("right"), t = r.i16("top"), l = r.i16("left");
     return QRectF(QPointF(l, t), QPointF(rr, b));
+}
+
+// A blit's destination: height, width, y, x.
+QRectF ReadDestRect(ByteReader& r)
+{
+    const double h = r.i16("height"), w = r.i16("width");
+    const QPointF p = ReadPointYX(r);
+    return QRectF(p, QSizeF(w, h));
 }
 
 QPolygonF ReadPoints(ByteReader& r, std::size_t count)
@@ -145,36 +160,20 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
     case kSetTextCharExtra: st.textCharExtra = r.i16("character extra"); break;
     case kSetTextColor: st.textColor = r.u32("colour"); break;
     case kSetTextAlign: st.textAlign = r.u16("text alignment"); break;
-    case kSetWindowOrg: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.setWindowOrg({x, y});
-        break;
-    }
+    case kSetWindowOrg: m_c.setWindowOrg(ReadPointYX(r)); break;
     case kSetWindowExt: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.setWindowExt({x, y});
+        const QPointF ext = ReadPointYX(r);
+        m_c.setWindowExt({ext.x(), ext.y()});
         break;
     }
-    case kSetViewportOrg: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.setViewportOrg({x, y});
-        break;
-    }
+    case kSetViewportOrg: m_c.setViewportOrg(ReadPointYX(r)); break;
     case kSetViewportExt: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.setViewportExt({x, y});
+        const QPointF ext = ReadPointYX(r);
+        m_c.setViewportExt({ext.x(), ext.y()});
         break;
     }
-    case kOffsetWindowOrg: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.offsetWindowOrg({x, y});
-        break;
-    }
-    case kOffsetViewportOrg: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.offsetViewportOrg({x, y});
-        break;
-    }
+    case kOffsetWindowOrg: m_c.offsetWindowOrg(ReadPointYX(r)); break;
+    case kOffsetViewportOrg: m_c.offsetViewportOrg(ReadPointYX(r)); break;
     case kScaleWindowExt:
     case kScaleViewportExt: {
         const double yd = r.i16("y denominator"), yn = r.i16("y numerator");
@@ -185,30 +184,18 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
             m_c.scaleViewportExt(xn, xd, yn, yd);
         break;
     }
-    case kMoveTo: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.moveTo({x, y});
-        break;
-    }
-    case kLineTo: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.lineTo({x, y});
-        break;
-    }
+    case kMoveTo: m_c.moveTo(ReadPointYX(r)); break;
+    case kLineTo: m_c.lineTo(ReadPointYX(r)); break;
     case kExcludeClipRect: m_c.excludeClipRect(ReadRectBRTL(r)); break;
     case kIntersectClipRect: m_c.intersectClipRect(ReadRectBRTL(r)); break;
-    case kOffsetClipRgn: {
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.offsetClip({x, y});
-        break;
-    }
+    case kOffsetClipRgn: m_c.offsetClip(ReadPointYX(r)); break;
     case kArc:
     case kPie:
     case kChord: {
-        const double ye = r.i16("end y"), xe = r.i16("end x");
-        const double ys = r.i16("start y"), xs = r.i16("start x");
+        const QPointF end = ReadPointYX(r);
+        const QPointF start = ReadPointYX(r);
         const QRectF box = ReadRectBRTL(r);
-        m_c.arc(box, {xs, ys}, {xe, ye},
+        m_c.arc(box, start, end,
                 fn == kArc ? GdiCanvas::ArcKind::Arc
                            : fn == kPie ? GdiCanvas::ArcKind::Pie : GdiCanvas::ArcKind::Chord);
         break;
@@ -222,8 +209,7 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
     }
     case kSetPixel: {
         const std::uint32_t colour = r.u32("colour");
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.setPixel({x, y}, colour);
+        m_c.setPixel(ReadPointYX(r), colour);
         break;
     }
     case kPolygon:
@@ -357,8 +343,7 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
     case kExtTextOut: text(r, true); break;
     case kPatBlt: {
         const std::uint32_t rop = r.u32("raster operation");
-        const double h = r.i16("height"), w = r.i16("width"), y = r.i16("y"), x = r.i16("x");
-        m_c.blit(QRectF(x, y, w, h), QImage(), QRectF(), rop);
+        m_c.blit(ReadDestRect(r), QImage(), QRectF(), rop);
         break;
     }
     case kBitBlt:
@@ -383,11 +368,10 @@ void WmfPlayback::text(ByteReader& r, bool extended)
         const auto bytes = r.take(n, "string");
         if (n % 2)
             r.skip(1, "string padding");
-        const double y = r.i16("y"), x = r.i16("x");
-        m_c.textOut({x, y}, DecodeMetafileText(bytes, charSet), {}, 0, std::nullopt);
+        m_c.textOut(ReadPointYX(r), DecodeMetafileText(bytes, charSet), {}, 0, std::nullopt);
         return;
     }
-    const double y = r.i16("y"), x = r.i16("x");
+    const QPointF ref = ReadPointYX(r);
     const std::size_t n = r.u16("string length");
     const std::uint16_t options = r.u16("text options");
     std::optional<QRectF> rect;
@@ -407,7 +391,7 @@ void WmfPlayback::text(ByteReader& r, bool extended)
     const QString text = DecodeMetafileText(bytes, charSet);
     if (text.size() != qsizetype(n))
         dx.clear();   // a multi-byte code page: the byte advances no longer line up
-    m_c.textOut({x, y}, text, dx, options, rect);
+    m_c.textOut(ref, text, dx, options, rect);
 }
 
 void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
@@ -415,78 +399,43 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
     // Without a bitmap a blit record is one word shorter than its parameter
     // count says and fills with the brush ([MS-WMF] 2.3.1).
     const bool noBitmap = recordWords == std::size_t(fn >> 8) + 3;
-    std::uint32_t rop = 0x00CC0020;
-    std::uint16_t usage = 0;
-    double sx = 0, sy = 0, sw = 0, sh = 0, dx = 0, dy = 0, dw = 0, dh = 0;
-    switch (fn) {
-    case kBitBlt:
-    case kDibBitBlt:
-        rop = r.u32("raster operation");
-        sy = r.i16("source y");
-        sx = r.i16("source x");
-        if (noBitmap)
-            r.u16("reserved");
-        dh = r.i16("height");
-        dw = r.i16("width");
-        dy = r.i16("y");
-        dx = r.i16("x");
-        sw = dw;
-        sh = dh;
-        break;
-    case kStretchBlt:
-    case kDibStretchBlt:
-        rop = r.u32("raster operation");
-        sh = r.i16("source height");
-        sw = r.i16("source width");
-        sy = r.i16("source y");
-        sx = r.i16("source x");
-        if (noBitmap)
-            r.u16("reserved");
-        dh = r.i16("height");
-        dw = r.i16("width");
-        dy = r.i16("y");
-        dx = r.i16("x");
-        break;
-    case kStretchDib:
-        rop = r.u32("raster operation");
-        usage = r.u16("colour usage");
-        sh = r.i16("source height");
-        sw = r.i16("source width");
-        sy = r.i16("source y");
-        sx = r.i16("source x");
-        dh = r.i16("height");
-        dw = r.i16("width");
-        dy = r.i16("y");
-        dx = r.i16("x");
-        break;
-    case kSetDibToDev:
-        usage = r.u16("colour usage");
+    // The DIB records carry a colour usage and no reserved word; the others
+    // keep the source size only when they stretch.
+    const bool dib = fn == kStretchDib || fn == kSetDibToDev;
+    const bool stretch = fn == kStretchBlt || fn == kDibStretchBlt || fn == kStretchDib;
+    const std::uint32_t rop = fn == kSetDibToDev ? 0x00CC0020 : r.u32("raster operation");
+    const std::uint16_t usage = dib ? r.u16("colour usage") : 0;
+    if (fn == kSetDibToDev) {
         r.u16("scan count");
         r.u16("start scan");
-        sy = r.i16("source y");
-        sx = r.i16("source x");
-        dh = r.i16("height");
-        dw = r.i16("width");
-        dy = r.i16("y");
-        dx = r.i16("x");
-        sw = dw;
-        sh = dh;
-        break;
-    default: return;
     }
-    const QRectF dest(dx, dy, dw, dh);
+    double sw = 0, sh = 0;
+    if (stretch) {
+        sh = r.i16("source height");
+        sw = r.i16("source width");
+    }
+    const double sy = r.i16("source y");
+    const double sx = r.i16("source x");
+    if (noBitmap && !dib)
+        r.u16("reserved");
+    const QRectF dest = ReadDestRect(r);
+    if (!stretch) {
+        sw = dest.width();
+        sh = dest.height();
+    }
     if (noBitmap) {
         m_c.blit(dest, QImage(), QRectF(), rop);
         return;
     }
     const GdiDcState& st = m_c.state();
-    const QImage img = fn == kBitBlt || fn == kStretchBlt
+    const bool deviceBitmap = fn == kBitBlt || fn == kStretchBlt;
+    const QImage img = deviceBitmap
         // A monochrome device bitmap takes the text colour for 0 and the
         // background colour for 1.
         ? DecodeBitmap16(Rest(r), ToQColor(m_c.resolveColor(st.textColor)).rgb(),
                          ToQColor(m_c.resolveColor(st.bkColor)).rgb())
         : DecodePackedDib(Rest(r), m_c.dibPalette(usage));
-    if (fn == kBitBlt || fn == kStretchBlt) {
+    if (deviceBitmap) {
         // Device bitmaps count rows from the top.
         m_c.blit(dest, img, QRectF(sx, sy, sw, sh), rop);
         return;
