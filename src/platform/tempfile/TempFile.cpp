@@ -193,24 +193,20 @@ bool IsPrivateDirName(const char* name)
 // Directories left behind by players that could not clean up (killed, or
 // the machine stopped) are removed: ours, mode 0700, not changed for a
 // while (one being made right now is not yet locked), and with no process
-// holding their lock. Only files inside are removed, relative to the
+// holding their lock. They go as our own does at exit, through the
 // directory opened without following links, so nothing outside is touched.
 void SweepLeftDirs(const std::string& base)
 {
     constexpr time_t kQuietSeconds = 60;
-    const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (baseFd < 0)
+    DIR* list = ::opendir(base.c_str());
+    if (!list)
         return;
-    DIR* list = ::fdopendir(::dup(baseFd));
-    if (!list) {
-        ::close(baseFd);
-        return;
-    }
+    const int baseFd = ::dirfd(list);
+    // Listed first: the directory changes while they are removed.
     std::vector<std::string> left;
     while (const dirent* e = ::readdir(list))
         if (IsPrivateDirName(e->d_name))
             left.emplace_back(e->d_name);
-    ::closedir(list);
     const time_t now = ::time(nullptr);
     for (const std::string& name : left) {
         const int fd = ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -221,21 +217,11 @@ void SweepLeftDirs(const std::string& base)
                            (st.st_mode & 07777) == S_IRWXU &&
                            now - st.st_mtime >= kQuietSeconds &&
                            ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (stale) {
-            if (DIR* inside = ::fdopendir(::dup(fd))) {
-                std::vector<std::string> files;
-                while (const dirent* e = ::readdir(inside))
-                    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                        files.emplace_back(e->d_name);
-                ::closedir(inside);
-                for (const std::string& f : files)
-                    ::unlinkat(fd, f.c_str(), 0);
-            }
-            ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
-        }
+        if (stale)
+            RemoveDirSafe((base + '/' + name).c_str());
         ::close(fd);
     }
-    ::close(baseFd);
+    ::closedir(list);
 }
 
 } // namespace
