@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <string>
 
 namespace sld {
@@ -174,7 +175,7 @@ void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
     m_image = std::move(image);
     m_inPlace = inPlace;
     m_layout = info;
-    m_draws = 0;
+    m_drawn = false;
     m_bitCount = info.bitCount;
 }
 
@@ -242,14 +243,8 @@ QImage TBitmapPicture::decodedForDraw() const
     if (capacity < need) {
         scratch.reset(new (std::nothrow) uchar[need]);
         capacity = scratch ? need : 0;
-        if (!scratch)
-            return DecodePlainBmp(bytes(), m_layout);
     }
-    QImage image(scratch.get(), m_layout.width, m_layout.height, m_layout.width * 4, QImage::Format_RGB32);
-    const TBmpRows rows(bytes(), m_layout);
-    for (int y = 0; y < m_layout.height; ++y)
-        rows.Row(y, reinterpret_cast<QRgb*>(image.scanLine(y)));
-    return image;
+    return DecodePlainBmp(bytes(), m_layout, scratch.get());
 }
 
 void TBitmapPicture::drawNatural(QPainter& painter, const QRect& dest) const
@@ -277,7 +272,7 @@ void TBitmapPicture::StretchDraw(QPainter& painter, const QRect& dest) const
     if (Empty() || dest.width() <= 0 || dest.height() <= 0)
         return;
     // Drawn again: from now on worth holding decoded.
-    if (m_inPlace && m_image.isNull() && ++m_draws >= 2)
+    if (m_inPlace && m_image.isNull() && std::exchange(m_drawn, true))
         m_image = DecodePlainBmp(bytes(), m_layout);
     const QSize natural(Width(), Height());
     if (dest.size() == natural) {

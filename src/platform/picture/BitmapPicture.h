@@ -58,7 +58,7 @@ private:
     // decoded pixels from then on.
     bool m_inPlace = false;
     BmpLayout m_layout;
-    mutable int m_draws = 0;
+    mutable bool m_drawn = false;
     mutable QImage m_image;
     int m_bitCount = 0;
 };

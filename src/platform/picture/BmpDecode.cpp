@@ -108,9 +108,10 @@ void TBmpRows::Row(int y, QRgb* d, int x0, int x1) const
     }
 }
 
-QImage DecodePlainBmp(std::span<const std::uint8_t> file, const BmpLayout& l)
+QImage DecodePlainBmp(std::span<const std::uint8_t> file, const BmpLayout& l, uchar* into)
 {
-    QImage image(l.width, l.height, QImage::Format_RGB32);
+    QImage image = into ? QImage(into, l.width, l.height, l.width * 4, QImage::Format_RGB32)
+                        : QImage(l.width, l.height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     const TBmpRows rows(file, l);

@@ -50,7 +50,10 @@ private:
 };
 
 // The picture as Format_RGB32; palette indices past the stored palette are
-// black. A null image when its pixels cannot be allocated.
-QImage DecodePlainBmp(std::span<const std::uint8_t> file, const BmpLayout& layout);
+// black. A null image when its pixels cannot be allocated. With into, the
+// pixels go there (width x height x 4 bytes, which must outlive the image)
+// instead of into memory of the image's own.
+QImage DecodePlainBmp(std::span<const std::uint8_t> file, const BmpLayout& layout,
+                      uchar* into = nullptr);
 
 } // namespace sld
