@@ -1,5 +1,7 @@
 #include "dialogs/BitBtn.h"
 
+#include "text/ResourceStrings.h"
+
 #include <QDialog>
 #include <QStyle>
 
@@ -39,6 +41,17 @@ void TBitBtn::Clicked()
             dialog->done(ModalResult);
             return;
         }
+}
+
+TBitBtn* NewDialogButton(QWidget* parent, const char* Name, TBitBtnKind Kind,
+                         std::uint32_t CaptionId, int ModalResult)
+{
+    auto* button = new TBitBtn(parent);
+    button->setObjectName(QString::fromLatin1(Name));
+    button->SetKind(Kind);
+    button->setText(QString::fromStdString(LoadResString(CaptionId)));
+    button->ModalResult = ModalResult;
+    return button;
 }
 
 } // namespace sld

@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+#include <cstdint>
+
 namespace sld {
 
 enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry,
@@ -26,5 +28,10 @@ private:
 
     TBitBtnKind FKind = bkCustom;
 };
+
+// A dialog's button of that kind on parent: the object name the tests find
+// it by, the caption string CaptionId, and the modal result it gives.
+TBitBtn* NewDialogButton(QWidget* parent, const char* Name, TBitBtnKind Kind,
+                         std::uint32_t CaptionId, int ModalResult);
 
 } // namespace sld

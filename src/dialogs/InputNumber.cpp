@@ -6,7 +6,6 @@
 #include "dialogs/RealSpinEdit.h"
 #include "dialogs/WordWrapLabel.h"
 #include "platform/drawtext/DrawText.h"
-#include "text/ResourceStrings.h"
 
 namespace sld {
 
@@ -45,20 +44,12 @@ void BuildInputForm(const std::string& Caption, const std::string& Prompt,
     edit->setFocus();
 
     const int buttonTop = clientHeight - MulDiv(22, Y, 8);
-    auto* ok = new TBitBtn(form.get());
-    ok->setObjectName(QStringLiteral("OK"));
-    ok->SetKind(bkOK);
-    ok->setText(QString::fromStdString(LoadResString(65344)));
-    ok->ModalResult = mrOk;
+    auto* ok = NewDialogButton(form.get(), "OK", bkOK, 65344, mrOk);
     ok->setDefault(true);
     ok->setGeometry(clientWidth / 2 - buttonWidth - (3 * horzMargin) / 2, buttonTop, buttonWidth,
                     buttonHeight);
 
-    auto* cancel = new TBitBtn(form.get());
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    cancel->SetKind(bkCancel);
-    cancel->setText(QString::fromStdString(LoadResString(65345)));
-    cancel->ModalResult = mrCancel;
+    auto* cancel = NewDialogButton(form.get(), "Cancel", bkCancel, 65345, mrCancel);
     form->SetCancelButton(cancel);
     cancel->setGeometry(ok->x() + ok->width() + 3 * horzMargin, buttonTop, buttonWidth,
                         buttonHeight);

@@ -164,11 +164,8 @@ std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& Msg, TDialogKi
         if (!Buttons.Contains(TDialogButton(b)))
             continue;
         const TButtonInfo& info = ButtonInfo[b];
-        auto* button = new TBitBtn(form.get());
-        button->setObjectName(QString::fromLatin1(info.Name));
-        button->SetKind(info.Kind);
-        button->setText(Caption(info.CaptionId));
-        button->ModalResult = info.ModalResult;
+        auto* button =
+            NewDialogButton(form.get(), info.Name, info.Kind, info.CaptionId, info.ModalResult);
         button->setDefault(b == defaultButton);
         if (b == cancelButton)
             form->SetCancelButton(button);

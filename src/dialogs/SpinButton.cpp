@@ -20,10 +20,16 @@ static void InitSpinGlyphs()
 
 namespace sld {
 namespace {
-QPixmap DefaultGlyph(const char* name)
+// No glyph: the library's own, a single picture.
+void SetGlyphOrDefault(TTimerSpeedButton* button, const QPixmap& glyph, const char* defaultName)
 {
+    if (!glyph.isNull()) {
+        button->SetGlyph(glyph);
+        return;
+    }
     InitSpinGlyphs();
-    return QPixmap(QStringLiteral(":/dialogs/") + QLatin1String(name));
+    button->SetGlyph(QPixmap(QStringLiteral(":/dialogs/") + QLatin1String(defaultName)));
+    button->SetNumGlyphs(1);
 }
 } // namespace
 
@@ -63,25 +69,8 @@ int TSpinButton::DownNumGlyphs() const { return FDownButton->NumGlyphs(); }
 void TSpinButton::SetUpNumGlyphs(int count) { FUpButton->SetNumGlyphs(count); }
 void TSpinButton::SetDownNumGlyphs(int count) { FDownButton->SetNumGlyphs(count); }
 
-void TSpinButton::SetUpGlyph(const QPixmap& glyph)
-{
-    if (glyph.isNull()) {
-        FUpButton->SetGlyph(DefaultGlyph("REALSPINUP"));
-        FUpButton->SetNumGlyphs(1);
-    } else {
-        FUpButton->SetGlyph(glyph);
-    }
-}
-
-void TSpinButton::SetDownGlyph(const QPixmap& glyph)
-{
-    if (glyph.isNull()) {
-        FDownButton->SetGlyph(DefaultGlyph("REALSPINDOWN"));
-        FDownButton->SetNumGlyphs(1);
-    } else {
-        FDownButton->SetGlyph(glyph);
-    }
-}
+void TSpinButton::SetUpGlyph(const QPixmap& glyph) { SetGlyphOrDefault(FUpButton, glyph, "REALSPINUP"); }
+void TSpinButton::SetDownGlyph(const QPixmap& glyph) { SetGlyphOrDefault(FDownButton, glyph, "REALSPINDOWN"); }
 
 void TSpinButton::AdjustSize()
 {
