@@ -9,20 +9,15 @@
 namespace sld {
 namespace {
 
-// One laid-out line: the characters shown (prefix marks already taken out)
-// and the positions in it of the characters to underline.
-struct TLine {
-    QString Text;
-    std::vector<int> Underlined;
-};
-
-// The text as shown, with the indices of its underlined characters: "&x"
-// becomes x underlined, "&&" one "&", a lone "&" at the end nothing.
+// Characters as shown (prefix marks taken out) and the positions in them of
+// the characters to underline: of the whole text, or of one laid-out line.
 struct TShownText {
     QString Text;
     std::vector<int> Underlined;
 };
+using TLine = TShownText;
 
+// "&x" becomes x underlined, "&&" one "&", a lone "&" at the end nothing.
 TShownText RemovePrefixes(const QString& text, unsigned flags)
 {
     TShownText shown;
@@ -72,8 +67,6 @@ public:
 
     // Where the character at `index` of the line starts.
     int Offset(QStringView line, qsizetype index) const { return Width(line.left(index)); }
-
-    int TabWidth() const { return FTabWidth; }
 
     std::vector<TLine> Lines(const QString& text, int maxWidth) const
     {
