@@ -8,14 +8,13 @@ int holdTicks(std::int64_t clipUs) { return int(clipUs / kAutoTickUs) + 1; }
 
 TSlideStay stayOf(const TSlideTiming& s, bool last)
 {
-    TSlideStay stay;
     // A damaged part leaves the player busy on that slide: the timer's
     // wrap and Next stay inert.
     if (s.damaged)
         return {TSlideFate::Stops, 0, 0};
     switch (s.clip) {
     case TClipKind::None:
-        return stay;
+        return {};
     case TClipKind::Waiting:
         if (last)
             return {TSlideFate::SkippedClip, 1, 0};
@@ -27,7 +26,7 @@ TSlideStay stayOf(const TSlideTiming& s, bool last)
             return {TSlideFate::Stops, 0, 0};
         return {TSlideFate::ClipHolds, holdTicks(s.clipUs), 0};
     }
-    return stay;
+    return {};
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "FileIo.h"
 
 #include "demo/Payload.h"
-#include "demo/PayloadWriter.h"
 
 namespace sldtool {
 
@@ -16,23 +15,15 @@ int runBundle(const QStringList& argv, TToolIo& io)
     const TArgs args(argv, {"-o", "--player"}, {});
     args.RequirePositional(1, "one SOURCE");
     args.RequireOption("-o");
-    const std::vector<std::uint8_t> source = ToVector(ReadWholeFile(args.Positional()[0]));
+    std::vector<std::uint8_t> source = ToVector(ReadWholeFile(args.Positional()[0]));
     // The payload is checked as the player would check it, then copied as
     // it stands.
     sld::TDemoPayload payload;
     if (sld::TDemoPayload::HasPayloadHeader(source))
-        payload.LoadBareBytes(source);
+        payload.LoadBareBytes(std::move(source));
     else
         payload.LoadExecutableBytes(source);
-    const QString playerPath = PlayerPath(args.Value("--player"), io.toolPath);
-    const QByteArray player = ReadWholeFile(playerPath);
-    std::vector<std::uint8_t> out;
-    try {
-        out = sld::AttachPayload(ToVector(player), payload.FPayload);
-    } catch (const std::invalid_argument& e) {
-        throw InputError(playerPath.toStdString() + ": " + e.what());
-    }
-    WriteWholeFile(args.Value("-o"), ToByteArray(out), true);
+    WritePlayerWithPayload(PlayerPath(args.Value("--player"), io.toolPath), payload.FPayload, args.Value("-o"));
     return ExitOk;
 }
 

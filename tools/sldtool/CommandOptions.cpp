@@ -1,9 +1,11 @@
 #include "CommandOptions.h"
 
+#include "Args.h"
 #include "Command.h"
 
 #include "text/WideFormat.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace sldtool {
@@ -25,6 +27,17 @@ QSize ParseSizeOption(const QString& text, const char* option)
         throw UsageError(std::string(option) + " wants WxH");
     return QSize(ParseNumberOption(wh[0], 1, kMaxSurfaceSide, option),
                  ParseNumberOption(wh[1], 1, kMaxSurfaceSide, option));
+}
+
+QSize SurfaceSizeOption(const TArgs& args)
+{
+    return args.Has("--size") ? ParseSizeOption(args.Value("--size")) : QSize(1024, 768);
+}
+
+void RequireGraphicalApplication(const char* work)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw InputError(std::string(work) + " needs the graphical application object");
 }
 
 QString ProgressText(int k, int n)

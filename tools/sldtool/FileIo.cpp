@@ -2,6 +2,8 @@
 
 #include "Command.h"
 
+#include "demo/PayloadWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -40,6 +42,19 @@ QString PlayerPath(const QString& given, const QString& toolPath)
     if (!QFileInfo::exists(beside))
         throw InputError("no player: " + beside.toStdString() + " does not exist (give --player EXE)");
     return beside;
+}
+
+void WritePlayerWithPayload(const QString& playerPath, std::span<const std::uint8_t> payload,
+                            const QString& outPath)
+{
+    const QByteArray player = ReadWholeFile(playerPath);
+    std::vector<std::uint8_t> out;
+    try {
+        out = sld::AttachPayload(ToVector(player), payload);
+    } catch (const std::invalid_argument& e) {
+        throw InputError(playerPath.toStdString() + ": " + e.what());
+    }
+    WriteWholeFile(outPath, ToByteArray(out), true);
 }
 
 } // namespace sldtool

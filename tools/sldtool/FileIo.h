@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace sldtool {
@@ -23,5 +24,9 @@ inline QByteArray ToByteArray(const std::vector<std::uint8_t>& v)
 // The player executable to bundle with: the given path, else sldplay
 // beside this tool.
 QString PlayerPath(const QString& given, const QString& toolPath);
+// Writes the player executable with the payload behind it to outPath (mode
+// 0755); a player it cannot go behind is bad input naming the player.
+void WritePlayerWithPayload(const QString& playerPath, std::span<const std::uint8_t> payload,
+                            const QString& outPath);
 
 } // namespace sldtool

@@ -9,8 +9,7 @@
 #include "Progress.h"
 #include "SlideSnapshot.h"
 
-#include <QFileInfo>
-#include <QGuiApplication>
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -35,15 +34,15 @@ int runHandout(const QStringList& argv, TToolIo& io)
     const int perPage = args.Has("--per-page") ? ParseNumberOption(args.Value("--per-page"), 1, 9, "--per-page") : 4;
     if (!HandoutPerPageAllowed(perPage))
         throw UsageError("--per-page wants 1, 2, 4, 6 or 9");
-    const QSize size = args.Has("--size") ? ParseSizeOption(args.Value("--size")) : QSize(1024, 768);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw InputError("drawing slides needs the graphical application object");
+    const QSize size = SurfaceSizeOption(args);
+    RequireGraphicalApplication("drawing slides");
 
     sld::TDemoPayload payload;
     OpenPresentation(payload, args.Positional()[0]);
     TSlideSnapshots snapshots(payload, size);
     const int n = snapshots.SlideCount();
     const QString out = args.Value("-o");
+    const QString title = QString::fromStdString(snapshots.Title());
 
     // Written beside the target and renamed over it, so a failure leaves
     // no half-written handout.
@@ -54,7 +53,7 @@ int runHandout(const QStringList& argv, TToolIo& io)
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setCreator("sldtool");
-        pdf.setTitle(QString::fromStdString(snapshots.Title()));
+        pdf.setTitle(title);
         QPainter painter;
         if (!painter.begin(&pdf))
             throw InputError("cannot write " + out.toStdString());
@@ -66,7 +65,6 @@ int runHandout(const QStringList& argv, TToolIo& io)
         font.setPointSizeF(perPage >= 6 ? 9 : 11);
         painter.setFont(font);
         const std::vector<THandoutCell> cells = HandoutCells(perPage, size);
-        const QString title = QString::fromStdString(snapshots.Title());
         TProgress progress("handout", n);
         for (int i = 0; i < n; ++i) {
             if (i > 0 && i % perPage == 0)

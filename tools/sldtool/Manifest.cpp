@@ -228,7 +228,9 @@ std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const QString& b
     return item;
 }
 
-void readList(TDemoFrame& frame, const QJsonValue& list, const QString& baseDir, const QString& where)
+// Each entry of an optional list of objects, read by readEntry(object, where).
+template <typename ReadEntry>
+void readList(TDemoFrame& frame, const QJsonValue& list, const QString& where, ReadEntry readEntry)
 {
     if (list.isUndefined())
         return;
@@ -239,8 +241,13 @@ void readList(TDemoFrame& frame, const QJsonValue& list, const QString& baseDir,
         const QString at = where + "[" + QString::number(i) + "]";
         if (!a[i].isObject())
             bad(at, "expected an object");
-        frame.Add(readItem(a[i].toObject(), baseDir, at));
+        frame.Add(readEntry(a[i].toObject(), at));
     }
+}
+
+void readItems(TDemoFrame& frame, const QJsonValue& list, const QString& baseDir, const QString& where)
+{
+    readList(frame, list, where, [&](const QJsonObject& o, const QString& at) { return readItem(o, baseDir, at); });
 }
 
 } // namespace
@@ -265,18 +272,8 @@ TPresentation ReadManifest(const QJsonObject& m, const QString& baseDir)
         QJsonObject o{{"type", "bitmap"}, {"file", m["background"]}, {"flags", double(dfTitleBackground)}};
         p.common->Add(readItem(o, baseDir, "background"));
     }
-    if (m.contains("frames")) {
-        if (!m["frames"].isArray())
-            bad("frames", "expected a list");
-        const QJsonArray frames = m["frames"].toArray();
-        for (qsizetype i = 0; i < frames.size(); ++i) {
-            const QString at = "frames[" + QString::number(i) + "]";
-            if (!frames[i].isObject())
-                bad(at, "expected an object");
-            p.common->Add(readFrame(frames[i].toObject(), at));
-        }
-    }
-    readList(*p.common, m["common"], baseDir, "common");
+    readList(*p.common, m["frames"], "frames", readFrame);
+    readItems(*p.common, m["common"], baseDir, "common");
     if (!m["slides"].isArray() || m["slides"].toArray().isEmpty())
         bad("slides", "expected a list of at least one slide");
     const QJsonArray slides = m["slides"].toArray();
@@ -284,10 +281,10 @@ TPresentation ReadManifest(const QJsonObject& m, const QString& baseDir)
         const QString at = "slides[" + QString::number(i) + "]";
         auto frame = std::make_unique<TDemoFrame>();
         if (slides[i].isArray()) {
-            readList(*frame, slides[i], baseDir, at);
+            readItems(*frame, slides[i], baseDir, at);
         } else if (slides[i].isObject()) {
             checkKeys(slides[i].toObject(), at, {"items"});
-            readList(*frame, slides[i].toObject()["items"], baseDir, at + ".items");
+            readItems(*frame, slides[i].toObject()["items"], baseDir, at + ".items");
         } else {
             bad(at, "expected {\"items\": [...]}");
         }

@@ -16,7 +16,7 @@ namespace sldtool {
 
 namespace {
 
-int runPack(const QStringList& argv, TToolIo& io)
+int runPack(const QStringList& argv, TToolIo&)
 {
     const TArgs args(argv, {"-o", "--player"}, {});
     args.RequirePositional(1, "one MANIFEST.json");
@@ -43,19 +43,10 @@ int runPack(const QStringList& argv, TToolIo& io)
     }
     const std::vector<std::uint8_t> payload = writer.Build();
 
-    if (!args.Has("--player")) {
+    if (args.Has("--player"))
+        WritePlayerWithPayload(args.Value("--player"), payload, args.Value("-o"));
+    else
         WriteWholeFile(args.Value("-o"), ToByteArray(payload));
-        return ExitOk;
-    }
-    const QByteArray player = ReadWholeFile(args.Value("--player"));
-    std::vector<std::uint8_t> out;
-    try {
-        out = sld::AttachPayload(ToVector(player), payload);
-    } catch (const std::invalid_argument& e) {
-        throw InputError(args.Value("--player").toStdString() + ": " + e.what());
-    }
-    WriteWholeFile(args.Value("-o"), ToByteArray(out), true);
-    (void)io;
     return ExitOk;
 }
 

@@ -7,7 +7,6 @@
 #include "Progress.h"
 #include "SlideSnapshot.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 namespace sldtool {
@@ -26,9 +25,8 @@ int runSheet(const QStringList& argv, TToolIo& io)
     args.RequireOption("-o");
     const int columnsWanted =
         args.Has("--columns") ? ParseNumberOption(args.Value("--columns"), 1, kMaxColumns, "--columns") : 4;
-    const QSize size = args.Has("--size") ? ParseSizeOption(args.Value("--size")) : QSize(1024, 768);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw InputError("drawing slides needs the graphical application object");
+    const QSize size = SurfaceSizeOption(args);
+    RequireGraphicalApplication("drawing slides");
 
     sld::TDemoPayload payload;
     OpenPresentation(payload, args.Positional()[0]);

@@ -202,7 +202,7 @@ private:
             DrawRichText(m_rtf, painter, TPixelRect{0, 0, 1024, 768}, 96, 96);
         } else if (auto* clip = dynamic_cast<TDemoAVI*>(&record)) {
             hasTiming = true;
-            timing.clip = (clip->FFlags & 0x80) ? TClipKind::AutoPlay : TClipKind::Waiting;
+            timing.clip = (clip->FFlags & dfAutoPlay) ? TClipKind::AutoPlay : TClipKind::Waiting;
             timing.playable = false;
             timing.clipUs = 0;
             if (clip->FFileName.empty())

@@ -8,9 +8,11 @@ namespace sldtool {
 
 using namespace sld;
 
-TSlideSnapshots::TSlideSnapshots(const TDemoPayload& payload, QSize size, int pixelsPerInch)
+TSlideSnapshots::TSlideSnapshots(const TDemoPayload& payload, QSize size, int pixelsPerInch, bool clipPictures)
     : m_renderer(payload, size, pixelsPerInch, 32)
 {
+    if (!clipPictures)
+        return;
     m_renderer.SetOpenClip([this](TDemoAVI& item, const TPixelRect& r) {
         // The clip file exists only while its slide is being composed.
         TShot shot;
