@@ -261,10 +261,9 @@ void DecodePacket(AVCodecContext* ctx, const AVPacket* packet, AVFrame* frame,
             av_frame_unref(frame);
         }
     };
-    int sent = avcodec_send_packet(ctx, packet);
-    if (sent == AVERROR(EAGAIN)) {
+    if (avcodec_send_packet(ctx, packet) == AVERROR(EAGAIN)) {
         receive();
-        sent = avcodec_send_packet(ctx, packet);
+        avcodec_send_packet(ctx, packet);
     }
     // A damaged packet is passed over; the next key frame repairs the picture.
     receive();

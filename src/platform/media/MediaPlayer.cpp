@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace sld {
 
@@ -54,18 +55,20 @@ void TMediaPlayer::PostNotify()
     QCoreApplication::postEvent(this, new TNotifyEvent(m_clip));
 }
 
-void TMediaPlayer::StopPlayback()
+bool TMediaPlayer::EndWorker()
 {
-    if (!m_worker)
-        return;
+    m_positionUs = m_worker->PositionUs();
     m_worker.reset();
     m_audio->Stop();
     ++m_session;
     m_mode = mpStopped;
-    if (m_playNotify) {
-        m_playNotify = false;
+    return std::exchange(m_playNotify, false);
+}
+
+void TMediaPlayer::StopPlayback()
+{
+    if (m_worker && EndWorker())
         PostNotify();
-    }
 }
 
 void TMediaPlayer::Close()
@@ -140,8 +143,6 @@ void TMediaPlayer::Move(int direction)
     // it cannot carry over to an unrelated later command.
     const bool notify = TakeNotify();
     RequireOpen();
-    if (m_worker)
-        m_positionUs = m_worker->PositionUs();
     StopPlayback();
     // A clip of unknown length still moves, by one picture.
     const std::int64_t length = m_decoder->DurationUs();
@@ -225,15 +226,8 @@ void TMediaPlayer::customEvent(QEvent* event)
             return;
         if (!end->lastImage.isNull())
             ShowFrame(end->lastImage);
-        m_positionUs = m_worker->PositionUs();
-        m_worker.reset();
-        m_audio->Stop();
-        ++m_session;
-        m_mode = mpStopped;
-        if (m_playNotify) {
-            m_playNotify = false;
+        if (EndWorker())
             emit OnNotify();
-        }
     } else if (event->type() == NotifyEventType()) {
         // A notice of a clip that another open has since replaced would be
         // taken for the end of the new clip.

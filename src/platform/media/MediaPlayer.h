@@ -100,6 +100,10 @@ private:
     void RequireOpen() const;
     bool TakeNotify();
     void PostNotify();
+    // Ends the running playback where it has got to; true when it was to
+    // report its end.
+    bool EndWorker();
+    // Ends the running playback, if any; its end notice is posted.
     void StopPlayback();
     void ShowFrame(const QImage& image);
     void MakeSurface();
