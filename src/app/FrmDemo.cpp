@@ -97,6 +97,12 @@ QString Caption(std::uint32_t id)
     return QString::fromStdString(ToAnsi(LoadWideResString(id)));
 }
 
+// The message of a presentation that cannot be read (ANSI code page).
+std::string DamagedFileText()
+{
+    return ToAnsi(LoadWideResString(100));
+}
+
 QScreen* PlayerScreen()
 {
     return QGuiApplication::primaryScreen();
@@ -297,7 +303,7 @@ void TFrmDemo::FormCreate()
     FPayload = std::make_unique<TDemoPayload>();
     if (!FPayload->LoadPayload(FExecutablePath)) {
         FReady = false;
-        FErrorText = ToAnsi(LoadWideResString(100));
+        FErrorText = DamagedFileText();
         return;
     }
     FPartOffsets = FPayload->FPartOffsets;
@@ -312,7 +318,7 @@ void TFrmDemo::FormCreate()
         FStartupDone = true;
     } catch (const std::exception&) {
         FReady = false;
-        FErrorText = ToAnsi(LoadWideResString(100));
+        FErrorText = DamagedFileText();
         // The window stays empty and white behind the message.
         FScreenBitmap = QImage();
         FWorkBitmap = QImage();
@@ -473,11 +479,7 @@ void TFrmDemo::ShowSlide(std::int32_t Index)
     }
     TimerProjektorBlink->stop();
 
-    if (!FScreenBitmap.isNull() && !FWorkBitmap.isNull()) {
-        QPainter p(&FScreenBitmap);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, FWorkBitmap);
-    }
+    CopyWorkToScreen();
 
     if (FActivated) {
         if (FVideoState == vsWaiting) {
@@ -523,17 +525,27 @@ void TFrmDemo::RecoverFromDamagedSlide(bool CommonPainted)
     FBusy = false;
     ShowPlaybackIndicator(false);
     TimerProjektorBlink->stop();
-    if (!FScreenBitmap.isNull() && !FWorkBitmap.isNull()) {
-        QPainter p(&FScreenBitmap);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, FWorkBitmap);
-    }
+    CopyWorkToScreen();
     // Shown whole at once: a transition this change interrupted (Ctrl+F5
     // inside one of its steps) ends without drawing again.
     FTransitionDone = true;
     PbxAll->DrawImage(QPoint(0, 0), FScreenBitmap);
     SetProgressText();
-    ShowMessageDialog(ToAnsi(LoadWideResString(100)), dkError, {dbOK}, 0);
+    ReportDamagedFile();
+}
+
+void TFrmDemo::CopyWorkToScreen()
+{
+    if (FScreenBitmap.isNull() || FWorkBitmap.isNull())
+        return;
+    QPainter p(&FScreenBitmap);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, FWorkBitmap);
+}
+
+void TFrmDemo::ReportDamagedFile()
+{
+    ShowMessageDialog(DamagedFileText(), dkError, {dbOK}, 0);
     RegainKeyboard();
 }
 
@@ -710,8 +722,7 @@ void TFrmDemo::Guarded(const std::function<void()>& Handler)
     try {
         Handler();
     } catch (const std::exception&) {
-        ShowMessageDialog(ToAnsi(LoadWideResString(100)), dkError, {dbOK}, 0);
-        RegainKeyboard();
+        ReportDamagedFile();
     }
 }
 

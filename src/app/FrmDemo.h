@@ -124,9 +124,14 @@ private:
     void BtnAutoModeClick();
     void TimerAutoTimer();
     void TimerProjektorBlinkTimer();
-    // Ctrl+F5: asks for a slide number and shows that slide.
+    // Gives the keyboard back to the window after a modal dialog.
     void RegainKeyboard();
+    // Ctrl+F5: asks for a slide number and shows that slide.
     void GoToSlide();
+    // The composed slide becomes the one the window shows.
+    void CopyWorkToScreen();
+    // Tells the user the presentation is damaged (message 100).
+    void ReportDamagedFile();
     // After a slide part failed to decode or to paint: the state of a shown
     // slide (see ShowSlide).
     void RecoverFromDamagedSlide(bool CommonPainted);
