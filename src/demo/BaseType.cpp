@@ -24,6 +24,37 @@ std::uint16_t readU16(TMemoryStream& s)
     return std::uint16_t(b[0] | (b[1] << 8));
 }
 
+// What a read function's answer asks of the part's data, the length bytes
+// at the stream's position: true when the raw part is to be kept.
+bool keepsPart(TPartResult result, TMemoryStream& stream, std::uint32_t length, const char* function)
+{
+    switch (result) {
+    case prKeep:
+        return true;
+    case prHandled:
+        return false;
+    case prSkip:
+        stream.Skip(length);
+        return false;
+    default:
+        throw ERecordError(std::string("Błędny rezultat funkcji ") + function);
+    }
+}
+
+// A part's kind and length field, refused when the field cannot hold the
+// size; the data follows.
+void writePartHead(TMemoryStream& stream, std::uint8_t kind, std::size_t size, bool big)
+{
+    if (size > (big ? MaxBigPartSize : MaxKnownPartSize))
+        throw ERecordError(std::string(big ? "Big" : "Known") + " part too long: " +
+                           std::to_string(size) + " bytes");
+    stream.WriteU8(kind);
+    if (big)
+        stream.WriteU32(std::uint32_t(size));
+    else
+        stream.WriteU16(std::uint16_t(size));
+}
+
 } // namespace
 
 std::uint16_t TSimpleRecord::GetClassId() const
@@ -79,9 +110,7 @@ void TExtendedRecord::LoadFromStream(TMemoryStream& stream, const TRecordHeader&
             if (length > MaxBigPartSize)
                 throw ReadError("Stream read error: big part length out of range", partStart);
             TPartHeader ph{kind, length};
-            const TPartResult result = ReadBigPart(stream, ph);
-            switch (result) {
-            case prKeep: {
+            if (keepsPart(ReadBigPart(stream, ph), stream, length, "ReadBigPart")) {
                 // Kept data must be there: a big part cut short would have
                 // the reader allocate what the record does not hold.
                 const std::uint8_t head[5] = {kind, std::uint8_t(length), std::uint8_t(length >> 8),
@@ -90,15 +119,6 @@ void TExtendedRecord::LoadFromStream(TMemoryStream& stream, const TRecordHeader&
                 FKeptParts.reserve(FKeptParts.size() + 5 + length);
                 keepBytes(head, 5);
                 keepBytes(data.data(), data.size());
-                break;
-            }
-            case prHandled:
-                break;
-            case prSkip:
-                stream.Skip(length);
-                break;
-            default:
-                throw ERecordError("Błędny rezultat funkcji ReadBigPart");
             }
         } else if (kind == StringPartKind) {
             const std::uint16_t tag = readU16(stream);
@@ -118,26 +138,15 @@ void TExtendedRecord::LoadFromStream(TMemoryStream& stream, const TRecordHeader&
             }
         } else {
             const TPartHeader ph{kind, length};
-            if (!ReadPart(stream, ph)) {
-                switch (ReadKnownPart(stream, ph)) {
-                case prKeep: {
-                    // Data cut short by the end of the record keeps zeros in
-                    // place of the missing bytes (at most 65535 of them).
-                    const std::uint8_t head[3] = {kind, std::uint8_t(length), std::uint8_t(length >> 8)};
-                    keepBytes(head, 3);
-                    const std::size_t at = FKeptParts.size();
-                    FKeptParts.resize(at + length, 0);
-                    stream.Read(FKeptParts.data() + at, length);
-                    break;
-                }
-                case prHandled:
-                    break;
-                case prSkip:
-                    stream.Skip(length);
-                    break;
-                default:
-                    throw ERecordError("Błędny rezultat funkcji ReadKnownPart");
-                }
+            if (!ReadPart(stream, ph) &&
+                keepsPart(ReadKnownPart(stream, ph), stream, length, "ReadKnownPart")) {
+                // Data cut short by the end of the record keeps zeros in
+                // place of the missing bytes (at most 65535 of them).
+                const std::uint8_t head[3] = {kind, std::uint8_t(length), std::uint8_t(length >> 8)};
+                keepBytes(head, 3);
+                const std::size_t at = FKeptParts.size();
+                FKeptParts.resize(at + length, 0);
+                stream.Read(FKeptParts.data() + at, length);
             }
         }
         if (stream.Position() >= stream.Size())
@@ -186,34 +195,33 @@ TPartResult TExtendedRecord::ReadStringPart(std::uint16_t, const std::u16string&
 
 void TExtendedRecord::WriteExtraParts(TMemoryStream&) {}
 
-void TExtendedRecord::ReadFixed(TMemoryStream& stream, void* field, std::size_t fieldSize,
-                                std::size_t partLength)
+void TExtendedRecord::ReadFixedWords(TMemoryStream& stream, std::span<std::uint32_t> words,
+                                     std::size_t partLength)
 {
-    if (partLength > fieldSize) {
-        stream.Read(field, fieldSize);
-        stream.Skip(partLength - fieldSize);
-    } else {
-        stream.Read(field, partLength);
+    std::size_t left = partLength;
+    for (std::uint32_t& word : words) {
+        std::uint8_t b[4] = {std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16),
+                             std::uint8_t(word >> 24)};
+        const std::size_t n = std::min<std::size_t>(left, 4);
+        stream.Read(b, n);
+        left -= n;
+        word = ByteReader(b).u32();
     }
+    stream.Skip(left);
 }
 
-void TExtendedRecord::WriteKnownPart(TMemoryStream& stream, std::uint8_t kind, const void* buffer,
-                                     std::size_t size)
+void TExtendedRecord::WriteKnownWords(TMemoryStream& stream, std::uint8_t kind,
+                                      std::span<const std::uint32_t> words)
 {
-    if (size > MaxKnownPartSize)
-        throw ERecordError("Known part too long: " + std::to_string(size) + " bytes");
-    stream.WriteU8(kind);
-    stream.WriteU16(std::uint16_t(size));
-    stream.Write(buffer, size);
+    writePartHead(stream, kind, 4 * words.size(), false);
+    for (const std::uint32_t word : words)
+        stream.WriteU32(word);
 }
 
 void TExtendedRecord::WriteBigPart(TMemoryStream& stream, std::uint8_t kind, const void* buffer,
                                    std::size_t size)
 {
-    if (size > MaxBigPartSize)
-        throw ERecordError("Big part too long: " + std::to_string(size) + " bytes");
-    stream.WriteU8(kind);
-    stream.WriteU32(std::uint32_t(size));
+    writePartHead(stream, kind, size, true);
     stream.Write(buffer, size);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -116,13 +117,15 @@ protected:
     virtual void WriteExtraParts(TMemoryStream& stream);
     virtual void WriteParts(TMemoryStream& stream) = 0;
 
-    // Reads a known part's data into a field: a longer part has its surplus
-    // skipped, a shorter one fills only the field's leading bytes.
-    static void ReadFixed(TMemoryStream& stream, void* field, std::size_t fieldSize,
-                          std::size_t partLength);
+    // Reads a known part's data into fields of 32-bit little-endian words,
+    // as stored one after the other: a longer part has its surplus skipped,
+    // a shorter one fills only the leading bytes and leaves the rest as
+    // they are.
+    static void ReadFixedWords(TMemoryStream& stream, std::span<std::uint32_t> words,
+                               std::size_t partLength);
     // Throw ERecordError when the length field cannot hold the size.
-    static void WriteKnownPart(TMemoryStream& stream, std::uint8_t kind, const void* buffer,
-                               std::size_t size);
+    static void WriteKnownWords(TMemoryStream& stream, std::uint8_t kind,
+                                std::span<const std::uint32_t> words);
     static void WriteBigPart(TMemoryStream& stream, std::uint8_t kind, const void* buffer,
                              std::size_t size);
     static void WriteStringPart(TMemoryStream& stream, std::uint16_t tag, std::u16string_view text);

@@ -4,28 +4,12 @@
 
 namespace sld {
 
-namespace {
-void putLe32(std::uint8_t* b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[i] = std::uint8_t(v >> (8 * i));
-}
-std::uint32_t getLe32(const std::uint8_t* b)
-{
-    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
-           (std::uint32_t(b[3]) << 24);
-}
-} // namespace
-
 TPartResult TDemoComponent::ReadKnownPart(TMemoryStream& stream, TPartHeader header)
 {
     if (header.Kind != KindFlags)
         return prSkip;
     // A shorter part changes only the leading bytes of the flags.
-    std::uint8_t bytes[4];
-    putLe32(bytes, FFlags);
-    ReadFixed(stream, bytes, sizeof bytes, header.Length);
-    FFlags = getLe32(bytes);
+    ReadFixedWords(stream, std::span(&FFlags, 1), header.Length);
     return prHandled;
 }
 
@@ -40,9 +24,7 @@ TPartResult TDemoComponent::ReadStringPart(std::uint16_t tag, const std::u16stri
 
 void TDemoComponent::WriteParts(TMemoryStream& stream)
 {
-    std::uint8_t bytes[4];
-    putLe32(bytes, FFlags);
-    WriteKnownPart(stream, KindFlags, bytes, sizeof bytes);
+    WriteKnownWords(stream, KindFlags, std::span(&FFlags, 1));
     WriteStringPart(stream, TagFrameName, FromAnsi(FFrameName));
 }
 

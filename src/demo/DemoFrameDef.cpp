@@ -3,19 +3,22 @@
 #include "demo/DemoClasses.h"
 #include "platform/codepage/CodePage.h"
 
+#include <array>
+
 namespace sld {
 
 namespace {
-void put32(std::uint8_t* b, std::int32_t v)
+
+// The geometry part's fields, in their stored order.
+using TGeometryWords = std::array<std::uint32_t, FrameGeometrySize / 4>;
+
+TGeometryWords geometryWords(const TDemoFrameDef& def)
 {
-    for (int i = 0; i < 4; ++i)
-        b[i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+    return {std::uint32_t(def.FRect.Left), std::uint32_t(def.FRect.Top), std::uint32_t(def.FRect.Right),
+            std::uint32_t(def.FRect.Bottom), std::uint32_t(def.FFontSize), std::uint32_t(def.FCodePage),
+            def.FUnits};
 }
-std::int32_t get32(const std::uint8_t* b)
-{
-    return std::int32_t(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                        (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24));
-}
+
 } // namespace
 
 void TDemoFrameDef::Init()
@@ -33,19 +36,12 @@ TPartResult TDemoFrameDef::ReadKnownPart(TMemoryStream& stream, TPartHeader head
         return prSkip;
     // The field group as stored; a shorter part leaves the trailing fields
     // at their current values.
-    std::uint8_t b[FrameGeometrySize];
-    put32(b + 0, FRect.Left);
-    put32(b + 4, FRect.Top);
-    put32(b + 8, FRect.Right);
-    put32(b + 12, FRect.Bottom);
-    put32(b + 16, FFontSize);
-    put32(b + 20, FCodePage);
-    put32(b + 24, std::int32_t(FUnits));
-    ReadFixed(stream, b, sizeof b, header.Length);
-    FRect = {get32(b + 0), get32(b + 4), get32(b + 8), get32(b + 12)};
-    FFontSize = get32(b + 16);
-    FCodePage = get32(b + 20);
-    FUnits = std::uint32_t(get32(b + 24));
+    TGeometryWords w = geometryWords(*this);
+    ReadFixedWords(stream, w, header.Length);
+    FRect = {std::int32_t(w[0]), std::int32_t(w[1]), std::int32_t(w[2]), std::int32_t(w[3])};
+    FFontSize = std::int32_t(w[4]);
+    FCodePage = std::int32_t(w[5]);
+    FUnits = w[6];
     return prHandled;
 }
 
@@ -61,15 +57,7 @@ TPartResult TDemoFrameDef::ReadStringPart(std::uint16_t tag, const std::u16strin
 
 void TDemoFrameDef::WriteParts(TMemoryStream& stream)
 {
-    std::uint8_t b[FrameGeometrySize];
-    put32(b + 0, FRect.Left);
-    put32(b + 4, FRect.Top);
-    put32(b + 8, FRect.Right);
-    put32(b + 12, FRect.Bottom);
-    put32(b + 16, FFontSize);
-    put32(b + 20, FCodePage);
-    put32(b + 24, std::int32_t(FUnits));
-    WriteKnownPart(stream, KindFrameGeometry, b, sizeof b);
+    WriteKnownWords(stream, KindFrameGeometry, geometryWords(*this));
     WriteStringPart(stream, TagFrameDefName, FromAnsi(FName));
     WriteStringPart(stream, TagFontName, FromAnsi(FFontName));
 }
