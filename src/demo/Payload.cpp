@@ -131,30 +131,37 @@ std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8
 
 namespace {
 
-std::vector<std::uint8_t> readWholeRange(std::ifstream& in, std::uint64_t from, std::uint64_t size,
-                                         const std::string& path)
+// A file opened for reading, with its size, read from once for every load.
+struct TOpenFile {
+    std::ifstream In;
+    std::uint64_t Size = 0;
+    std::string Path;
+};
+
+TOpenFile openFile(const std::string& path)
+{
+    TOpenFile file{std::ifstream(path, std::ios::binary), 0, path};
+    if (!file.In)
+        throw TDemoDataError("cannot open " + path);
+    file.In.seekg(0, std::ios::end);
+    const auto end = file.In.tellg();
+    file.Size = end < 0 ? 0 : std::uint64_t(end);
+    return file;
+}
+
+std::vector<std::uint8_t> readRange(TOpenFile& file, std::uint64_t from, std::uint64_t size)
 {
     std::vector<std::uint8_t> bytes(size);
-    in.seekg(std::streamoff(from));
-    if (size && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-        throw TDemoDataError("cannot read " + path);
+    file.In.seekg(std::streamoff(from));
+    if (size && !file.In.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+        throw TDemoDataError("cannot read " + file.Path);
     return bytes;
 }
 
-std::uint64_t fileSize(std::ifstream& in)
+void requireOffsetWord(std::uint64_t size)
 {
-    in.seekg(0, std::ios::end);
-    const auto end = in.tellg();
-    in.seekg(0);
-    return end < 0 ? 0 : std::uint64_t(end);
-}
-
-std::ifstream openFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw TDemoDataError("cannot open " + path);
-    return in;
+    if (size < PayloadOffsetWord + 4)
+        throw TDemoDataError("file of " + std::to_string(size) + " bytes has no payload offset word");
 }
 
 // Payload offset from the word at 252 of a file of the given size, checked.
@@ -166,6 +173,20 @@ std::uint64_t checkedPayloadOffset(std::span<const std::uint8_t> word4, std::uin
         throw TDemoDataError("payload offset " + std::to_string(offset) + " outside the file of " +
                              std::to_string(size) + " bytes", -1, PayloadOffsetWord);
     return std::uint64_t(offset);
+}
+
+// The payload an executable file carries, found through its word at 252,
+// and where it begins in the file.
+struct TCarriedPayload {
+    std::vector<std::uint8_t> Bytes;
+    std::int64_t Offset;
+};
+
+TCarriedPayload executablePayload(TOpenFile& file)
+{
+    requireOffsetWord(file.Size);
+    const std::uint64_t offset = checkedPayloadOffset(readRange(file, PayloadOffsetWord, 4), file.Size);
+    return {readRange(file, offset, file.Size - offset), std::int64_t(offset)};
 }
 
 } // namespace
@@ -191,40 +212,32 @@ bool TDemoPayload::LoadPayload(const std::string& executablePath)
 
 void TDemoPayload::LoadExecutableFile(const std::string& path)
 {
-    std::ifstream in = openFile(path);
-    const std::uint64_t size = fileSize(in);
-    if (size < PayloadOffsetWord + 4)
-        throw TDemoDataError("file of " + std::to_string(size) + " bytes has no payload offset word",
-                             -1, -1);
-    const auto word = readWholeRange(in, PayloadOffsetWord, 4, path);
-    const std::uint64_t offset = checkedPayloadOffset(word, size);
-    takePayload(readWholeRange(in, offset, size - offset, path), std::int64_t(offset));
+    TOpenFile file = openFile(path);
+    TCarriedPayload carried = executablePayload(file);
+    takePayload(std::move(carried.Bytes), carried.Offset);
 }
 
 void TDemoPayload::LoadBareFile(const std::string& path)
 {
-    std::ifstream in = openFile(path);
-    const std::uint64_t size = fileSize(in);
-    takePayload(readWholeRange(in, 0, size, path), 0);
+    TOpenFile file = openFile(path);
+    takePayload(readRange(file, 0, file.Size), 0);
 }
 
+// One opening of the file decides and loads.
 void TDemoPayload::LoadAnyFile(const std::string& path)
 {
-    std::ifstream in = openFile(path);
-    const std::uint64_t size = fileSize(in);
-    const auto head = readWholeRange(in, 0, std::min<std::uint64_t>(size, 7), path);
-    in.close();
-    if (HasPayloadHeader(head))
-        LoadBareFile(path);
-    else
-        LoadExecutableFile(path);
+    TOpenFile file = openFile(path);
+    if (HasPayloadHeader(readRange(file, 0, std::min<std::uint64_t>(file.Size, 7)))) {
+        takePayload(readRange(file, 0, file.Size), 0);
+        return;
+    }
+    TCarriedPayload carried = executablePayload(file);
+    takePayload(std::move(carried.Bytes), carried.Offset);
 }
 
 void TDemoPayload::LoadExecutableBytes(std::span<const std::uint8_t> file)
 {
-    if (file.size() < PayloadOffsetWord + 4)
-        throw TDemoDataError("file of " + std::to_string(file.size()) +
-                             " bytes has no payload offset word");
+    requireOffsetWord(file.size());
     const std::uint64_t offset = checkedPayloadOffset(file.subspan(PayloadOffsetWord, 4), file.size());
     const auto payload = file.subspan(offset);
     takePayload(std::vector<std::uint8_t>(payload.begin(), payload.end()), std::int64_t(offset));
