@@ -5,41 +5,40 @@
 #include "text/StringTable.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
+// Entries are fetched into a buffer of this many units, terminator included.
 constexpr std::size_t kBufferLen = 1024;
 
-// One module's answer: the entry copied into Buffer (at most 1,023 units,
-// stopping at a NUL) and its length; 0 when the module does not hold it.
-// The block is walked from its raw stored data through the bounds-checked
-// reader, so a damaged block yields 0 rather than reading past its end.
-std::size_t LoadFromModule(const sld::TStringTable& Table, std::uint32_t Id,
-                           std::array<char16_t, kBufferLen>& Buffer)
+// One module's answer: the entry cut to 1,023 units; empty when the module
+// does not hold it. A NUL inside the entry ends its text but not its
+// length: the units after it read as NULs, as from a zero-filled
+// fixed-size buffer. The block is walked from its raw stored data through
+// the bounds-checked reader, so a damaged block yields nothing rather than
+// reading past its end.
+std::u16string LoadFromModule(const sld::TStringTable& Table, std::uint32_t Id)
 {
     if (Id / 16 + 1 > 0xFFFF)
-        return 0;
+        return {};
     const auto block = Table.FindBlock(static_cast<std::uint16_t>(Id / 16 + 1), sld::LANG_NEUTRAL);
     if (block.empty())
-        return 0;
+        return {};
     try {
         sld::ByteReader r(block);
         for (std::uint32_t i = 0; i < Id % 16; ++i)
             r.skip(std::size_t(r.u16("string length")) * 2, "string");
         const std::size_t n = r.u16("string length");
-        const std::size_t m = std::min<std::size_t>(n, kBufferLen - 1);
-        r.require(m * 2, "string");
-        for (std::size_t i = 0; i < m; ++i) {
-            const char16_t c = static_cast<char16_t>(r.u16("string unit"));
-            if (c == 0)
+        std::u16string text(std::min<std::size_t>(n, kBufferLen - 1), u'\0');
+        r.require(text.size() * 2, "string");
+        for (char16_t& unit : text) {
+            unit = static_cast<char16_t>(r.u16("string unit"));
+            if (unit == 0)
                 break;
-            Buffer[i] = c;
         }
-        Buffer[m] = 0;
-        return m;
+        return text;
     } catch (const sld::ReadError&) {
-        return 0;
+        return {};
     }
 }
 
@@ -47,13 +46,9 @@ std::size_t LoadFromModule(const sld::TStringTable& Table, std::uint32_t Id,
 
 std::u16string LoadWideResString(const sld::TStringTable& Table, std::uint32_t Id)
 {
-    // Zero-filled, so an entry cut short by a NUL reads as its units up to
-    // the NUL followed by NULs, as the fixed-size buffer gives it.
-    std::array<char16_t, kBufferLen> buffer{};
     // The executable's own table is the only module here; a language module
     // would be asked first.
-    const std::size_t length = LoadFromModule(Table, Id, buffer);
-    return std::u16string(buffer.data(), length);
+    return LoadFromModule(Table, Id);
 }
 
 std::u16string LoadWideResString(std::uint32_t Id)

@@ -5,7 +5,7 @@
 
 namespace sld {
 
-TStringTable::TStringTable(std::span<const std::uint8_t> Blob) : m_blob(Blob)
+TStringTable::TStringTable(std::span<const std::uint8_t> Blob)
 {
     ByteReader r(Blob);
     const std::uint32_t count = r.u32("string block count");

@@ -33,7 +33,6 @@ public:
     std::span<const std::uint8_t> FindBlock(std::uint16_t Block, std::uint16_t Language) const;
 
 private:
-    std::span<const std::uint8_t> m_blob;
     std::map<std::pair<std::uint16_t, std::uint16_t>, std::span<const std::uint8_t>> m_blocks;
 };
 

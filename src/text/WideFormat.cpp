@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -246,27 +245,20 @@ std::uint32_t WideFormatBuf(char16_t* Buffer, std::uint32_t BufLen, const char16
 
 std::u16string WideFmtStr(std::u16string_view Format, std::span<const TVarRec> Args)
 {
-    std::size_t n = 4098;
-    std::size_t len;
-    std::vector<char16_t> first;
+    // A 4,098-unit buffer first; a long format starts at twice its length.
+    // The buffer doubles until the text stops short of its end.
+    std::size_t n = Format.size() < 4098 * 3 / 4 ? 4098 : 2 * Format.size();
     const auto fmtLen = static_cast<std::uint32_t>(std::min<std::size_t>(Format.size(), UINT32_MAX));
-    if (Format.size() < n * 3 / 4) {
-        first.resize(n);
-        len = WideFormatBuf(first.data(), static_cast<std::uint32_t>(n - 1), Format.data(), fmtLen, Args);
-    } else {
-        n = Format.size();
-        len = n;
-    }
-    if (len < n - 1)
-        return std::u16string(first.data(), len);
     std::u16string result;
-    while (len >= n - 1) {
-        n *= 2;
+    for (;; n *= 2) {
         result.assign(n, u'\0');
-        len = WideFormatBuf(result.data(), static_cast<std::uint32_t>(n - 1), Format.data(), fmtLen, Args);
+        const std::size_t len =
+            WideFormatBuf(result.data(), static_cast<std::uint32_t>(n - 1), Format.data(), fmtLen, Args);
+        if (len < n - 1) {
+            result.resize(len);
+            return result;
+        }
     }
-    result.resize(len);
-    return result;
 }
 
 std::u16string WideFmtLoadStr(std::uint32_t Id, std::span<const TVarRec> Args)
