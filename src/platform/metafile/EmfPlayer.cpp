@@ -63,20 +63,65 @@ QPointF ReadPointL(ByteReader& r)
     return {x, y};
 }
 
+QPointF ReadPointS(ByteReader& r)
+{
+    const double x = r.i16("x");
+    const double y = r.i16("y");
+    return {x, y};
+}
+
+QSizeF ReadSizeL(ByteReader& r)
+{
+    const QPointF p = ReadPointL(r);
+    return {p.x(), p.y()};
+}
+
+// count UTF-16 code units, checked against what the reader holds first.
+QString ReadUtf16(ByteReader& r, std::size_t count)
+{
+    r.require(count * 2, "string");
+    QString text;
+    text.reserve(qsizetype(count));
+    for (std::size_t i = 0; i < count; ++i)
+        text += QChar(char16_t(r.u16("character")));
+    return text;
+}
+
+// The four words that place a DIB in its record: the offset and size of its
+// header, then of its bits.
+struct DibBlocks {
+    std::uint32_t offInfo = 0, cbInfo = 0, offBits = 0, cbBits = 0;
+};
+
+DibBlocks ReadDibBlocks(ByteReader& r)
+{
+    DibBlocks d;
+    d.offInfo = r.u32("bitmap info offset");
+    d.cbInfo = r.u32("bitmap info size");
+    d.offBits = r.u32("bits offset");
+    d.cbBits = r.u32("bits size");
+    return d;
+}
+
+std::span<const std::uint8_t> Info(std::span<const std::uint8_t> record, const DibBlocks& d,
+                                   const ByteReader& r)
+{
+    return Slice(record, d.offInfo, d.cbInfo, r);
+}
+
+std::span<const std::uint8_t> Bits(std::span<const std::uint8_t> record, const DibBlocks& d,
+                                   const ByteReader& r)
+{
+    return Slice(record, d.offBits, d.cbBits, r);
+}
+
 QPolygonF ReadPoints(ByteReader& r, std::size_t count, bool small)
 {
     r.require(count * (small ? 4 : 8), "points");
     QPolygonF pts;
     pts.reserve(qsizetype(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (small) {
-            const double x = r.i16("x");
-            const double y = r.i16("y");
-            pts << QPointF(x, y);
-        } else {
-            pts << ReadPointL(r);
-        }
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        pts << (small ? ReadPointS(r) : ReadPointL(r));
     return pts;
 }
 
@@ -112,8 +157,7 @@ bool ReadXform(ByteReader& r, QTransform& t)
 {
     float v[6];
     for (float& f : v) {
-        const std::uint32_t bits = r.u32("transform");
-        std::memcpy(&f, &bits, 4);
+        f = ReadFloat(r, "transform");
         if (!std::isfinite(f) || std::abs(f) > 1e7f)
             return false;
     }
@@ -192,17 +236,9 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
     case kPolyPolyline: case kPolyPolygon: case kPolyPolyline16: case kPolyPolygon16:
         polyPoly(type, r);
         break;
-    case kSetWindowExtEx: {
-        const double x = r.i32("x"), y = r.i32("y");
-        m_c.setWindowExt({x, y});
-        break;
-    }
+    case kSetWindowExtEx: m_c.setWindowExt(ReadSizeL(r)); break;
     case kSetWindowOrgEx: m_c.setWindowOrg(ReadPointL(r)); break;
-    case kSetViewportExtEx: {
-        const double x = r.i32("x"), y = r.i32("y");
-        m_c.setViewportExt({x, y});
-        break;
-    }
+    case kSetViewportExtEx: m_c.setViewportExt(ReadSizeL(r)); break;
     case kSetViewportOrgEx: m_c.setViewportOrg(ReadPointL(r)); break;
     case kScaleViewportExtEx:
     case kScaleWindowExtEx: {
@@ -318,12 +354,11 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
     case kCreateDibPatternBrushPt: {
         const std::uint32_t index = r.u32("brush index");
         const std::uint32_t usage = r.u32("colour usage");
-        const std::uint32_t offBmi = r.u32("bitmap info offset"), cbBmi = r.u32("bitmap info size");
-        const std::uint32_t offBits = r.u32("bits offset"), cbBits = r.u32("bits size");
+        const DibBlocks dib = ReadDibBlocks(r);
         GdiBrush brush;
         brush.style = kBsDibPatternPt;
         brush.color = 0x808080;
-        brush.pattern = DecodeDib(Slice(record, offBmi, cbBmi, r), Slice(record, offBits, cbBits, r),
+        brush.pattern = DecodeDib(Info(record, dib, r), Bits(record, dib, r),
                                   m_c.dibPalette(type == kCreateMonoBrush ? 0 : usage));
         if (type == kCreateMonoBrush)
             brush.monochrome = true;
@@ -434,10 +469,7 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
         } else {
             std::optional<GdiBrush> brush;
             if (brushIndex & kStockFlag) {
-                static const std::uint32_t stock[5] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
-                const std::uint32_t n = brushIndex & ~kStockFlag;
-                if (n < 5)
-                    brush = GdiBrush{kBsSolid, stock[n], 0, {}, false};
+                brush = GdiCanvas::StockBrush(brushIndex & ~kStockFlag);
             } else if (validIndex(brushIndex)) {
                 if (const GdiObject* o = m_c.object(brushIndex))
                     if (const auto* b = std::get_if<GdiBrush>(o))
@@ -494,7 +526,7 @@ void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> r
     const QPointF ref = ReadPointL(r);
     const std::uint32_t chars = r.u32("character count");
     const std::uint32_t offString = r.u32("string offset");
-    std::uint32_t options = r.u32("text options");
+    const std::uint32_t options = r.u32("text options");
     std::optional<QRectF> rect;
     if (!(options & kEtoNoRect))
         rect = ReadRectL(r);
@@ -507,9 +539,7 @@ void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> r
     QString text;
     if (wide) {
         ByteReader s(bytes);
-        text.reserve(qsizetype(chars));
-        for (std::uint32_t i = 0; i < chars; ++i)
-            text += QChar(char16_t(s.u16("character")));
+        text = ReadUtf16(s, chars);
     } else {
         text = DecodeMetafileText(bytes, m_c.state().font.charSet);
     }
@@ -527,8 +557,6 @@ void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> r
             r.fail("dx array beyond the record");
         }
     }
-    if (!rect)
-        options &= ~std::uint32_t(GdiCanvas::kEtoOpaque | GdiCanvas::kEtoClipped);
     m_c.textOut(ref, text, dx, options, rect);
 }
 
@@ -536,7 +564,7 @@ void EmfPlayback::smallText(ByteReader& r)
 {
     const QPointF ref = ReadPointL(r);
     const std::uint32_t chars = r.u32("character count");
-    std::uint32_t options = r.u32("text options");
+    const std::uint32_t options = r.u32("text options");
     r.u32("graphics mode");
     r.u32("x scale");
     r.u32("y scale");
@@ -549,12 +577,8 @@ void EmfPlayback::smallText(ByteReader& r)
     if (options & kEtoSmallChars) {
         text = DecodeMetafileText(r.take(chars, "string"), m_c.state().font.charSet);
     } else {
-        r.require(std::size_t(chars) * 2, "string");
-        for (std::uint32_t i = 0; i < chars; ++i)
-            text += QChar(char16_t(r.u16("character")));
+        text = ReadUtf16(r, chars);
     }
-    if (!rect)
-        options &= ~std::uint32_t(GdiCanvas::kEtoOpaque | GdiCanvas::kEtoClipped);
     m_c.textOut(ref, text, {}, options, rect);
 }
 
@@ -575,13 +599,12 @@ void EmfPlayback::blend(std::uint32_t type, ByteReader& r, std::span<const std::
     r.skip(24, "source transform");
     r.u32("source background");
     r.u32("colour usage");
-    const std::uint32_t offBmi = r.u32("bitmap info offset"), cbBmi = r.u32("bitmap info size");
-    const std::uint32_t offBits = r.u32("bits offset"), cbBits = r.u32("bits size");
+    const DibBlocks dib = ReadDibBlocks(r);
     const double sw = r.i32("source width"), sh = r.i32("source height");
-    if (cbBmi == 0)
+    if (dib.cbInfo == 0)
         return;
-    const auto info = Slice(record, offBmi, cbBmi, r);
-    const auto bits = Slice(record, offBits, cbBits, r);
+    const auto info = Info(record, dib, r);
+    const auto bits = Bits(record, dib, r);
     const QImage img = how.perPixelAlpha ? DecodeDibWithAlpha(info, bits) : DecodeDib(info, bits);
     m_c.blit(QRectF(dx, dy, dw, dh), img, QRectF(sx, sy, sw, sh), 0x00CC0020, how);
 }
@@ -590,7 +613,8 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
 {
     ReadRectL(r);   // bounds
     double dx, dy, dw = 0, dh = 0, sx, sy, sw = 0, sh = 0;
-    std::uint32_t rop = 0x00CC0020, offBmi, cbBmi, offBits, cbBits, usage = 0;
+    std::uint32_t rop = 0x00CC0020, usage = 0;
+    DibBlocks dib;
     if (type == kBitBlt || type == kStretchBlt) {
         dx = r.i32("x");
         dy = r.i32("y");
@@ -602,10 +626,7 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
         r.skip(24, "source transform");
         r.u32("source background");
         usage = r.u32("colour usage");
-        offBmi = r.u32("bitmap info offset");
-        cbBmi = r.u32("bitmap info size");
-        offBits = r.u32("bits offset");
-        cbBits = r.u32("bits size");
+        dib = ReadDibBlocks(r);
         sw = dw;
         sh = dh;
         if (type == kStretchBlt) {
@@ -619,10 +640,7 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
         sy = r.i32("source y");
         sw = r.i32("source width");
         sh = r.i32("source height");
-        offBmi = r.u32("bitmap info offset");
-        cbBmi = r.u32("bitmap info size");
-        offBits = r.u32("bits offset");
-        cbBits = r.u32("bits size");
+        dib = ReadDibBlocks(r);
         usage = r.u32("colour usage");
         if (type == kStretchDiBits) {
             rop = r.u32("raster operation");
@@ -636,12 +654,11 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
         }
     }
     const QRectF dest(dx, dy, dw, dh);
-    if (cbBmi == 0) {
+    if (dib.cbInfo == 0) {
         m_c.blit(dest, QImage(), QRectF(), rop);
         return;
     }
-    const QImage img = DecodeDib(Slice(record, offBmi, cbBmi, r), Slice(record, offBits, cbBits, r),
-                                 m_c.dibPalette(usage));
+    const QImage img = DecodeDib(Info(record, dib, r), Bits(record, dib, r), m_c.dibPalette(usage));
     // Source y counts from the bottom of a bottom-up DIB for the DIB
     // records; BitBlt sources are device bitmaps, counted from the top.
     QRectF src(sx, sy, sw, sh);
