@@ -151,15 +151,26 @@ void GdiCanvas::selectObject(std::uint32_t index)
         selectClipLogicalRegion(rgn->region);
 }
 
-void GdiCanvas::selectStockObject(std::uint32_t stock)
+std::optional<GdiBrush> GdiCanvas::StockBrush(std::uint32_t stock)
 {
     switch (stock) {
-    case 0: m_st.brush = SolidBrush(0xFFFFFF); break;
-    case 1: m_st.brush = SolidBrush(0xC0C0C0); break;
-    case 2: m_st.brush = SolidBrush(0x808080); break;
-    case 3: m_st.brush = SolidBrush(0x404040); break;
-    case 4: m_st.brush = SolidBrush(0x000000); break;
-    case 5: m_st.brush = GdiBrush{kBsNull, 0, 0, {}, false}; break;
+    case 0: return SolidBrush(0xFFFFFF);
+    case 1: return SolidBrush(0xC0C0C0);
+    case 2: return SolidBrush(0x808080);
+    case 3: return SolidBrush(0x404040);
+    case 4: return SolidBrush(0x000000);
+    case 5: return GdiBrush{kBsNull, 0, 0, {}, false};
+    default: return std::nullopt;
+    }
+}
+
+void GdiCanvas::selectStockObject(std::uint32_t stock)
+{
+    if (const auto brush = StockBrush(stock)) {
+        m_st.brush = *brush;
+        return;
+    }
+    switch (stock) {
     case 6: m_st.pen = GdiPen{kPsSolid, 0, 0xFFFFFF, {}}; break;
     case 7: m_st.pen = GdiPen{kPsSolid, 0, 0x000000, {}}; break;
     case 8: m_st.pen = GdiPen{kPsNull, 0, 0, {}}; break;
@@ -204,34 +215,21 @@ void GdiCanvas::setMapMode(int mode)
     m_st.mapMode = mode;
 }
 
-void GdiCanvas::setWindowExt(QSizeF s)
+void GdiCanvas::setExtent(QSizeF& extent, QSizeF s)
 {
+    // Only the two scalable modes have extents; an empty or endless one
+    // would leave no mapping.
     if (s.width() == 0 || s.height() == 0 || !Finite(s.width()) || !Finite(s.height()))
         return;
     if (m_st.mapMode == kMmIsotropic || m_st.mapMode == kMmAnisotropic)
-        m_st.windowExt = s;
+        extent = s;
 }
 
-void GdiCanvas::setViewportExt(QSizeF s)
-{
-    if (s.width() == 0 || s.height() == 0 || !Finite(s.width()) || !Finite(s.height()))
-        return;
-    if (m_st.mapMode == kMmIsotropic || m_st.mapMode == kMmAnisotropic)
-        m_st.viewportExt = s;
-}
-
-void GdiCanvas::scaleWindowExt(double xn, double xd, double yn, double yd)
+void GdiCanvas::scaleExtent(QSizeF& extent, double xn, double xd, double yn, double yd)
 {
     if (xd == 0 || yd == 0)
         return;
-    setWindowExt(QSizeF(m_st.windowExt.width() * xn / xd, m_st.windowExt.height() * yn / yd));
-}
-
-void GdiCanvas::scaleViewportExt(double xn, double xd, double yn, double yd)
-{
-    if (xd == 0 || yd == 0)
-        return;
-    setViewportExt(QSizeF(m_st.viewportExt.width() * xn / xd, m_st.viewportExt.height() * yn / yd));
+    setExtent(extent, QSizeF(extent.width() * xn / xd, extent.height() * yn / yd));
 }
 
 void GdiCanvas::modifyWorld(const QTransform& t, int mode)
@@ -350,14 +348,18 @@ void GdiCanvas::selectClipRegion(const std::optional<QRegion>& deviceRegion, int
         m_clipDirty = true;
         return;
     }
-    const QRegion mapped = toDestRegion(*deviceRegion, true);
+    combineClip(toDestRegion(*deviceRegion, true), mode);
+}
+
+void GdiCanvas::combineClip(const QRegion& r, int mode)
+{
     const QRegion base = m_st.clip.value_or(m_destRegion);
     switch (mode) {
-    case 1: m_st.clip = base.intersected(mapped); break;   // RGN_AND
-    case 2: m_st.clip = base.united(mapped); break;        // RGN_OR
-    case 3: m_st.clip = base.xored(mapped); break;         // RGN_XOR
-    case 4: m_st.clip = base.subtracted(mapped); break;    // RGN_DIFF
-    case 5: m_st.clip = mapped; break;                     // RGN_COPY
+    case 1: m_st.clip = base.intersected(r); break;   // RGN_AND
+    case 2: m_st.clip = base.united(r); break;        // RGN_OR
+    case 3: m_st.clip = base.xored(r); break;         // RGN_XOR
+    case 4: m_st.clip = base.subtracted(r); break;    // RGN_DIFF
+    case 5: m_st.clip = r; break;                     // RGN_COPY
     default: break;
     }
     m_clipDirty = true;
@@ -400,19 +402,10 @@ void GdiCanvas::selectClipPath(int mode)
         return;
     if (!SaneExtent(m_path.boundingRect()))
         return;
-    const QRegion r(m_path.toFillPolygon().toPolygon(), m_st.winding ? Qt::WindingFill : Qt::OddEvenFill);
-    const QRegion base = m_st.clip.value_or(m_destRegion);
-    switch (mode) {
-    case 1: m_st.clip = base.intersected(r); break;
-    case 2: m_st.clip = base.united(r); break;
-    case 3: m_st.clip = base.xored(r); break;
-    case 4: m_st.clip = base.subtracted(r); break;
-    case 5: m_st.clip = r; break;
-    default: break;
-    }
+    combineClip(QRegion(m_path.toFillPolygon().toPolygon(), m_st.winding ? Qt::WindingFill : Qt::OddEvenFill),
+                mode);
     m_havePath = false;
     m_path = QPainterPath();
-    m_clipDirty = true;
 }
 
 void GdiCanvas::applyClip()

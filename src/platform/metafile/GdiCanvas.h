@@ -54,6 +54,8 @@ public:
     void createObjectAt(std::uint32_t index, GdiObject obj);
     void selectObject(std::uint32_t index);
     void selectStockObject(std::uint32_t stock);
+    // The stock brushes, WHITE_BRUSH (0) to NULL_BRUSH (5); none for other numbers.
+    static std::optional<GdiBrush> StockBrush(std::uint32_t stock);
     void deleteObject(std::uint32_t index);
     void setPaletteEntries(std::uint32_t index, std::uint32_t start, std::span<const std::uint32_t> entries);
 
@@ -61,12 +63,18 @@ public:
     void setMapMode(int mode);
     void setWindowOrg(QPointF p) { m_st.windowOrg = p; }
     void setViewportOrg(QPointF p) { m_st.viewportOrg = p; }
-    void setWindowExt(QSizeF s);
-    void setViewportExt(QSizeF s);
+    void setWindowExt(QSizeF s) { setExtent(m_st.windowExt, s); }
+    void setViewportExt(QSizeF s) { setExtent(m_st.viewportExt, s); }
     void offsetWindowOrg(QPointF d) { m_st.windowOrg += d; }
     void offsetViewportOrg(QPointF d) { m_st.viewportOrg += d; }
-    void scaleWindowExt(double xn, double xd, double yn, double yd);
-    void scaleViewportExt(double xn, double xd, double yn, double yd);
+    void scaleWindowExt(double xn, double xd, double yn, double yd)
+    {
+        scaleExtent(m_st.windowExt, xn, xd, yn, yd);
+    }
+    void scaleViewportExt(double xn, double xd, double yn, double yd)
+    {
+        scaleExtent(m_st.viewportExt, xn, xd, yn, yd);
+    }
     void setWorld(const QTransform& t) { m_st.world = t; }
     void modifyWorld(const QTransform& t, int mode);
     QTransform logicalToDest() const;
@@ -135,8 +143,15 @@ public:
 
 private:
     void addToPathOrDraw(const QPainterPath& logical, bool close, bool fill, bool stroke);
+    // A path already in destination pixels: recorded while a path is open,
+    // drawn otherwise.
+    void addDestOrDraw(const QPainterPath& dest, bool fill, bool stroke);
     void drawDest(const QPainterPath& destPath, bool fill, bool stroke);
     void applyClip();
+    // Combines r, in destination pixels, with the clip (RGN_AND 1 to RGN_COPY 5).
+    void combineClip(const QRegion& r, int mode);
+    void setExtent(QSizeF& extent, QSizeF s);
+    void scaleExtent(QSizeF& extent, double xn, double xd, double yn, double yd);
     bool prepareRop2();
     QPen destPen() const;
     QBrush destBrush() const;

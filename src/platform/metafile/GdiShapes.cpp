@@ -13,17 +13,47 @@ namespace sld {
 
 using namespace gdi;
 
-void GdiCanvas::addToPathOrDraw(const QPainterPath& logical, bool close, bool fill, bool stroke)
+namespace {
+
+QPainterPath RectPath(const QRectF& r)
 {
-    QPainterPath dest = logicalToDest().map(logical);
-    if (close)
-        dest.closeSubpath();
+    QPainterPath path;
+    path.addRect(r);
+    return path;
+}
+
+QPainterPath RoundedRectPath(const QRectF& r, double rx, double ry)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, rx, ry);
+    return path;
+}
+
+QPainterPath EllipsePath(const QRectF& r)
+{
+    QPainterPath path;
+    path.addEllipse(r);
+    return path;
+}
+
+} // namespace
+
+void GdiCanvas::addDestOrDraw(const QPainterPath& dest, bool fill, bool stroke)
+{
     if (m_inPath) {
         m_path.addPath(dest);
         m_havePath = true;
         return;
     }
     drawDest(dest, fill, stroke);
+}
+
+void GdiCanvas::addToPathOrDraw(const QPainterPath& logical, bool close, bool fill, bool stroke)
+{
+    QPainterPath dest = logicalToDest().map(logical);
+    if (close)
+        dest.closeSubpath();
+    addDestOrDraw(dest, fill, stroke);
 }
 
 void GdiCanvas::moveTo(QPointF p)
@@ -125,19 +155,19 @@ void GdiCanvas::polyBezierTo(const QPolygonF& pts)
 {
     if (pts.size() < 3 || pts.size() % 3 != 0)
         return;
+    // In a path the curves go on from where the path is; drawn, from the
+    // current position.
     const QTransform t = logicalToDest();
     QPainterPath seg(t.map(m_st.position));
+    QPainterPath& to = m_inPath ? m_path : seg;
+    if (m_inPath && m_path.elementCount() == 0)
+        m_path.moveTo(t.map(m_st.position));
     for (qsizetype i = 0; i + 2 < pts.size(); i += 3)
-        seg.cubicTo(t.map(pts[i]), t.map(pts[i + 1]), t.map(pts[i + 2]));
-    if (m_inPath) {
-        if (m_path.elementCount() == 0)
-            m_path.moveTo(t.map(m_st.position));
-        for (qsizetype i = 0; i + 2 < pts.size(); i += 3)
-            m_path.cubicTo(t.map(pts[i]), t.map(pts[i + 1]), t.map(pts[i + 2]));
+        to.cubicTo(t.map(pts[i]), t.map(pts[i + 1]), t.map(pts[i + 2]));
+    if (m_inPath)
         m_havePath = true;
-    } else {
+    else
         drawDest(seg, false, true);
-    }
     m_st.position = pts.back();
 }
 
@@ -156,61 +186,36 @@ QRectF GdiCanvas::shapeRect(const QRectF& logical) const
     return r;
 }
 
+// Under a rotation or shear a shape is mapped as a whole; axis-aligned, it
+// keeps GDI's edge exclusion.
 void GdiCanvas::rectangle(const QRectF& r)
 {
-    if (!axisAligned()) {
-        QPainterPath path;
-        path.addRect(r.normalized());
-        addToPathOrDraw(path, true, true, true);
-        return;
-    }
-    QPainterPath dest;
-    dest.addRect(shapeRect(r));
-    if (m_inPath) {
-        m_path.addPath(dest);
-        m_havePath = true;
-    } else {
-        drawDest(dest, true, true);
-    }
+    if (!axisAligned())
+        addToPathOrDraw(RectPath(r.normalized()), true, true, true);
+    else
+        addDestOrDraw(RectPath(shapeRect(r)), true, true);
 }
 
 void GdiCanvas::roundRect(const QRectF& r, QSizeF corner)
 {
     if (!axisAligned()) {
-        QPainterPath path;
-        path.addRoundedRect(r.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
-        addToPathOrDraw(path, true, true, true);
+        addToPathOrDraw(RoundedRectPath(r.normalized(), std::abs(corner.width()) / 2,
+                                        std::abs(corner.height()) / 2),
+                        true, true, true);
         return;
     }
     const QTransform t = logicalToDest();
     const double rx = std::abs(corner.width() * t.m11()) / 2;
     const double ry = std::abs(corner.height() * t.m22()) / 2;
-    QPainterPath dest;
-    dest.addRoundedRect(shapeRect(r), rx, ry);
-    if (m_inPath) {
-        m_path.addPath(dest);
-        m_havePath = true;
-    } else {
-        drawDest(dest, true, true);
-    }
+    addDestOrDraw(RoundedRectPath(shapeRect(r), rx, ry), true, true);
 }
 
 void GdiCanvas::ellipse(const QRectF& r)
 {
-    if (!axisAligned()) {
-        QPainterPath path;
-        path.addEllipse(r.normalized());
-        addToPathOrDraw(path, true, true, true);
-        return;
-    }
-    QPainterPath dest;
-    dest.addEllipse(shapeRect(r));
-    if (m_inPath) {
-        m_path.addPath(dest);
-        m_havePath = true;
-    } else {
-        drawDest(dest, true, true);
-    }
+    if (!axisAligned())
+        addToPathOrDraw(EllipsePath(r.normalized()), true, true, true);
+    else
+        addDestOrDraw(EllipsePath(shapeRect(r)), true, true);
 }
 
 void GdiCanvas::arc(const QRectF& r, QPointF start, QPointF end, ArcKind kind)
@@ -261,13 +266,8 @@ void GdiCanvas::arc(const QRectF& r, QPointF start, QPointF end, ArcKind kind)
         if (ok)
             m_st.position = inv.map(endDest);
     }
-    if (m_inPath) {
-        m_path.addPath(dest);
-        m_havePath = true;
-        return;
-    }
     const bool closed = kind == ArcKind::Chord || kind == ArcKind::Pie;
-    drawDest(dest, closed, true);
+    addDestOrDraw(dest, closed, true);
 }
 
 void GdiCanvas::setPixel(QPointF p, std::uint32_t color)
@@ -292,13 +292,7 @@ void GdiCanvas::angleArc(QPointF centre, double radius, double startDeg, double 
     logical.lineTo(arc.currentPosition());
     logical.arcTo(box, startDeg, std::clamp(sweepDeg, -360.0, 360.0));
     m_st.position = logical.currentPosition();
-    const QPainterPath dest = logicalToDest().map(logical);
-    if (m_inPath) {
-        m_path.addPath(dest);
-        m_havePath = true;
-    } else {
-        drawDest(dest, false, true);
-    }
+    addDestOrDraw(logicalToDest().map(logical), false, true);
 }
 
 void GdiCanvas::polyDraw(const QPolygonF& pts, std::span<const std::uint8_t> types)
@@ -324,13 +318,7 @@ void GdiCanvas::polyDraw(const QPolygonF& pts, std::span<const std::uint8_t> typ
         }
     }
     m_st.position = logical.currentPosition();
-    const QPainterPath dest = logicalToDest().map(logical);
-    if (m_inPath) {
-        m_path.addPath(dest);
-        m_havePath = true;
-    } else {
-        drawDest(dest, false, true);
-    }
+    addDestOrDraw(logicalToDest().map(logical), false, true);
 }
 
 void GdiCanvas::fillRegion(const QRegion& region, bool deviceUnits, const std::optional<GdiBrush>& brush)
