@@ -6,10 +6,9 @@
 #include <QImage>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace sld {
-
-#include <vector>
 
 // The colours of the selected palette, for DIBs whose colour table holds
 // 16-bit palette indexes (DIB_PAL_COLORS) rather than RGB values.

@@ -18,9 +18,10 @@ constexpr int kHimetricPerInch = 2540;
     throw PictureError("Invalid metafile: " + why);
 }
 
-} // namespace
-
-int MulDiv(std::int64_t a, std::int64_t b, std::int64_t c)
+// MulDiv over 64-bit operands, as an EMF frame's extent can exceed 32 bits:
+// a * b / c rounded half away from zero, 0 when c is 0 or the result does
+// not fit 32 bits.
+int MulDiv64(std::int64_t a, std::int64_t b, std::int64_t c)
 {
     if (c == 0)
         return 0;
@@ -35,6 +36,8 @@ int MulDiv(std::int64_t a, std::int64_t b, std::int64_t c)
         return 0;
     return int(q);
 }
+
+} // namespace
 
 PlaceableWmfHeader ReadPlaceableWmfHeader(std::span<const std::uint8_t> data)
 {
@@ -125,10 +128,10 @@ QSize NaturalSize(const PlaceableWmfHeader& h)
 {
     // The box goes to 0.01 mm at the header's units per inch, and from there
     // to screen pixels, each step rounded as the toolkit's MulDiv does.
-    const int mmW = MulDiv(h.box.width(), kHimetricPerInch, h.unitsPerInch);
-    const int mmH = MulDiv(h.box.height(), kHimetricPerInch, h.unitsPerInch);
-    return QSize(std::abs(MulDiv(mmW, kScreenDpi, kHimetricPerInch)),
-                 std::abs(MulDiv(mmH, kScreenDpi, kHimetricPerInch)));
+    const int mmW = MulDiv64(h.box.width(), kHimetricPerInch, h.unitsPerInch);
+    const int mmH = MulDiv64(h.box.height(), kHimetricPerInch, h.unitsPerInch);
+    return QSize(std::abs(MulDiv64(mmW, kScreenDpi, kHimetricPerInch)),
+                 std::abs(MulDiv64(mmH, kScreenDpi, kHimetricPerInch)));
 }
 
 QSize NaturalSize(const EmfHeader& h)
@@ -140,8 +143,8 @@ QSize NaturalSize(const EmfHeader& h)
     const std::int64_t fh = std::int64_t(h.frame.bottom()) - h.frame.top();
     if (h.deviceMillimeters.width() > 0 && h.deviceMillimeters.height() > 0 &&
         h.devicePixels.width() > 0 && h.devicePixels.height() > 0 && (fw != 0 || fh != 0)) {
-        return QSize(std::abs(MulDiv(fw, h.devicePixels.width(), h.deviceMillimeters.width() * 100LL)),
-                     std::abs(MulDiv(fh, h.devicePixels.height(), h.deviceMillimeters.height() * 100LL)));
+        return QSize(std::abs(MulDiv64(fw, h.devicePixels.width(), h.deviceMillimeters.width() * 100LL)),
+                     std::abs(MulDiv64(fh, h.devicePixels.height(), h.deviceMillimeters.height() * 100LL)));
     }
     const std::int64_t bw = std::int64_t(h.bounds.right()) - h.bounds.left() + 1;
     const std::int64_t bh = std::int64_t(h.bounds.bottom()) - h.bounds.top() + 1;

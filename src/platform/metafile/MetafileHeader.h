@@ -38,7 +38,4 @@ EmfHeader ReadEmfHeader(std::span<const std::uint8_t> data);
 QSize NaturalSize(const PlaceableWmfHeader& h);
 QSize NaturalSize(const EmfHeader& h);
 
-// Windows' MulDiv: a * b / c rounded half away from zero, 0 when c is 0.
-int MulDiv(std::int64_t a, std::int64_t b, std::int64_t c);
-
 } // namespace sld
