@@ -68,6 +68,11 @@ TInflateBuffer::~TInflateBuffer()
     release();
 }
 
+void TInflateBuffer::TFreeInflater::operator()(libdeflate_decompressor* inflater) const
+{
+    libdeflate_free_decompressor(inflater);
+}
+
 void TInflateBuffer::release()
 {
     if (m_data)
@@ -105,9 +110,9 @@ std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8
             // Strict accounting of address space: grow by doubling instead.
         }
     }
-    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!inflater)
+    if (!m_inflater)
+        m_inflater.reset(libdeflate_alloc_decompressor());
+    if (!m_inflater)
         throw std::bad_alloc();
     std::size_t room = std::min(cap, std::max<std::size_t>(64 * 1024, likelyCompressed * 4));
     for (;;) {
@@ -118,7 +123,7 @@ std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8
         const std::size_t offered = std::min(m_capacity, cap);
         std::size_t produced = 0;
         const libdeflate_result rc = libdeflate_zlib_decompress(
-            inflater.get(), available.data(), available.size(), m_data, offered, &produced);
+            m_inflater.get(), available.data(), available.size(), m_data, offered, &produced);
         if (rc == LIBDEFLATE_SUCCESS)
             return {m_data, produced};
         if (rc != LIBDEFLATE_INSUFFICIENT_SPACE)

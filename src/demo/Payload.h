@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+struct libdeflate_decompressor;
+
 namespace sld {
 
 constexpr std::size_t PayloadOffsetWord = 252;  // file offset of the payload offset word
@@ -70,6 +72,11 @@ private:
     void release();
     void map(std::size_t size);
 
+    struct TFreeInflater {
+        void operator()(libdeflate_decompressor* inflater) const;
+    };
+    // Made on the first part and kept for the next ones.
+    std::unique_ptr<libdeflate_decompressor, TFreeInflater> m_inflater;
     std::uint8_t* m_data = nullptr;
     std::size_t m_capacity = 0;
     bool m_triedReserve = false;
