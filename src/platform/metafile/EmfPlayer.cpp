@@ -87,32 +87,24 @@ QString ReadUtf16(ByteReader& r, std::size_t count)
     return text;
 }
 
-// The four words that place a DIB in its record: the offset and size of its
-// header, then of its bits.
+// Where a record holds a DIB: offset and size, from the record's start, of
+// its header and of its bits.
 struct DibBlocks {
     std::uint32_t offInfo = 0, cbInfo = 0, offBits = 0, cbBits = 0;
 };
 
 DibBlocks ReadDibBlocks(ByteReader& r)
 {
-    DibBlocks d;
-    d.offInfo = r.u32("bitmap info offset");
-    d.cbInfo = r.u32("bitmap info size");
-    d.offBits = r.u32("bits offset");
-    d.cbBits = r.u32("bits size");
-    return d;
+    const std::uint32_t offInfo = r.u32("bitmap info offset"), cbInfo = r.u32("bitmap info size");
+    const std::uint32_t offBits = r.u32("bits offset"), cbBits = r.u32("bits size");
+    return {offInfo, cbInfo, offBits, cbBits};
 }
 
-std::span<const std::uint8_t> Info(std::span<const std::uint8_t> record, const DibBlocks& d,
-                                   const ByteReader& r)
+QImage DecodeRecordDib(std::span<const std::uint8_t> record, const DibBlocks& dib,
+                       const DibPalette* palette, const ByteReader& r)
 {
-    return Slice(record, d.offInfo, d.cbInfo, r);
-}
-
-std::span<const std::uint8_t> Bits(std::span<const std::uint8_t> record, const DibBlocks& d,
-                                   const ByteReader& r)
-{
-    return Slice(record, d.offBits, d.cbBits, r);
+    return DecodeDib(Slice(record, dib.offInfo, dib.cbInfo, r), Slice(record, dib.offBits, dib.cbBits, r),
+                     palette);
 }
 
 QPolygonF ReadPoints(ByteReader& r, std::size_t count, bool small)
@@ -358,8 +350,7 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
         GdiBrush brush;
         brush.style = kBsDibPatternPt;
         brush.color = 0x808080;
-        brush.pattern = DecodeDib(Info(record, dib, r), Bits(record, dib, r),
-                                  m_c.dibPalette(type == kCreateMonoBrush ? 0 : usage));
+        brush.pattern = DecodeRecordDib(record, dib, m_c.dibPalette(type == kCreateMonoBrush ? 0 : usage), r);
         if (type == kCreateMonoBrush)
             brush.monochrome = true;
         if (validIndex(index))
@@ -603,8 +594,8 @@ void EmfPlayback::blend(std::uint32_t type, ByteReader& r, std::span<const std::
     const double sw = r.i32("source width"), sh = r.i32("source height");
     if (dib.cbInfo == 0)
         return;
-    const auto info = Info(record, dib, r);
-    const auto bits = Bits(record, dib, r);
+    const auto info = Slice(record, dib.offInfo, dib.cbInfo, r);
+    const auto bits = Slice(record, dib.offBits, dib.cbBits, r);
     const QImage img = how.perPixelAlpha ? DecodeDibWithAlpha(info, bits) : DecodeDib(info, bits);
     m_c.blit(QRectF(dx, dy, dw, dh), img, QRectF(sx, sy, sw, sh), 0x00CC0020, how);
 }
@@ -658,7 +649,7 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
         m_c.blit(dest, QImage(), QRectF(), rop);
         return;
     }
-    const QImage img = DecodeDib(Info(record, dib, r), Bits(record, dib, r), m_c.dibPalette(usage));
+    const QImage img = DecodeRecordDib(record, dib, m_c.dibPalette(usage), r);
     // Source y counts from the bottom of a bottom-up DIB for the DIB
     // records; BitBlt sources are device bitmaps, counted from the top.
     QRectF src(sx, sy, sw, sh);
