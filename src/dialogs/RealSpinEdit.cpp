@@ -97,21 +97,21 @@ bool TRealSpinEdit::AcceptsChar(char16_t Key) const
     return accepted;
 }
 
-void TRealSpinEdit::StepUp(QObject* Sender)
+bool TRealSpinEdit::AcceptsAll(const QString& Typed) const
 {
-    if (isReadOnly())
-        MessageBeep();
-    else
-        SetValue(Value() + (Sender ? FIncrement : 10 * FIncrement));
+    return std::all_of(Typed.begin(), Typed.end(), [this](QChar c) { return AcceptsChar(c.unicode()); });
 }
 
-void TRealSpinEdit::StepDown(QObject* Sender)
+void TRealSpinEdit::StepBy(QObject* Sender, int Direction)
 {
     if (isReadOnly())
         MessageBeep();
     else
-        SetValue(Value() - (Sender ? FIncrement : 10 * FIncrement));
+        SetValue(Value() + Direction * (Sender ? FIncrement : 10 * FIncrement));
 }
+
+void TRealSpinEdit::StepUp(QObject* Sender) { StepBy(Sender, +1); }
+void TRealSpinEdit::StepDown(QObject* Sender) { StepBy(Sender, -1); }
 
 void TRealSpinEdit::keyPressEvent(QKeyEvent* event)
 {
@@ -133,12 +133,11 @@ void TRealSpinEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    for (QChar c : typed)
-        if (!AcceptsChar(c.unicode())) {
-            event->accept();
-            MessageBeep();
-            return;
-        }
+    if (!AcceptsAll(typed)) {
+        event->accept();
+        MessageBeep();
+        return;
+    }
     if ((event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste)) &&
         !CanCutOrPaste()) {
         event->accept();
@@ -150,12 +149,11 @@ void TRealSpinEdit::keyPressEvent(QKeyEvent* event)
 void TRealSpinEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     // Text composed by an input method is typed text as well.
-    for (QChar c : event->commitString())
-        if (!AcceptsChar(c.unicode())) {
-            event->accept();
-            MessageBeep();
-            return;
-        }
+    if (!AcceptsAll(event->commitString())) {
+        event->accept();
+        MessageBeep();
+        return;
+    }
     QLineEdit::inputMethodEvent(event);
 }
 
@@ -181,8 +179,8 @@ void TRealSpinEdit::focusInEvent(QFocusEvent* event)
 void TRealSpinEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (ClampValue(Value()) != Value())
-        SetValue(Value());
+    if (const long double value = Value(); ClampValue(value) != value)
+        SetValue(value);
 }
 
 int TRealSpinEdit::MinHeight() const

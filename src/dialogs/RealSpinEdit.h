@@ -57,6 +57,10 @@ protected:
 
 private:
     bool CanCutOrPaste() const { return FEditorEnabled && !isReadOnly(); }
+    // Whether AcceptsChar lets every one of these typed characters through.
+    bool AcceptsAll(const QString& Typed) const;
+    // StepUp (Direction +1) and StepDown (-1); read-only, it beeps instead.
+    void StepBy(QObject* Sender, int Direction);
     void AdjustLayout();
 
     long double FMinValue = 0;
