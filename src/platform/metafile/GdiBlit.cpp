@@ -33,7 +33,8 @@ void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src,
     // GDI's default stretch modes pick pixels; only HALFTONE blends them.
     m_p.setRenderHint(QPainter::SmoothPixmapTransform, m_st.stretchHalftone);
 
-    // Operations without a source fill with a brush or a fixed colour.
+    // Whole destination pixels; operations without a source fill them with
+    // a brush or a fixed colour.
     const QRectF pixels(std::round(d.left()), std::round(d.top()),
                         std::round(d.right()) - std::round(d.left()),
                         std::round(d.bottom()) - std::round(d.top()));
@@ -77,7 +78,6 @@ void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src,
     default: break;   // SRCCOPY and the rarer ones are drawn as a copy
     }
     // A negative extent in the record mirrors the picture.
-    const QRectF mapped = t.mapRect(dest);
     const QPointF a = t.map(dest.topLeft()), b = t.map(dest.bottomRight());
     const bool mirrorX = (b.x() < a.x()) != (src.width() < 0);
     const bool mirrorY = (b.y() < a.y()) != (src.height() < 0);
@@ -100,10 +100,7 @@ void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src,
         mode = QPainter::CompositionMode_SourceOver;
     m_p.setOpacity(std::clamp(blend.opacity, 0.0, 1.0));
     m_p.setCompositionMode(mode);
-    m_p.drawImage(QRectF(std::round(mapped.left()), std::round(mapped.top()),
-                         std::round(mapped.right()) - std::round(mapped.left()),
-                         std::round(mapped.bottom()) - std::round(mapped.top())),
-                  part);
+    m_p.drawImage(pixels, part);
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_p.setOpacity(1);
 }

@@ -1,5 +1,6 @@
 #include "platform/metafile/MetafilePicture.h"
 
+#include "platform/io/ByteReader.h"
 #include "platform/metafile/EmfPlayer.h"
 #include "platform/metafile/MetafileHeader.h"
 #include "platform/metafile/WmfPlayer.h"
@@ -23,7 +24,7 @@ void TMetafilePicture::LoadFromBytes(const QByteArray& bytes)
     const auto data = Bytes(bytes);
     QSize size;
     bool emf = false;
-    if (data.size() >= 4 && data[0] == 0xD7 && data[1] == 0xCD && data[2] == 0xC6 && data[3] == 0x9A) {
+    if (data.size() >= 4 && ByteReader(data).u32("placeable key") == kPlaceableKey) {
         size = NaturalSize(ReadPlaceableWmfHeader(data));
     } else {
         size = NaturalSize(ReadEmfHeader(data));
