@@ -96,8 +96,9 @@ std::u16string FormatExponent(long double value, int precision, int expDigits, c
 // decimals, filled with zeros past the kept digits.
 std::u16string Amount(const TFloatRec& rec, int decimals, bool grouped, const TFormatSettings& s)
 {
+    // Zero has no digits and exponent 0.
     std::u16string out;
-    if (rec.Digits.empty() || rec.Exponent <= 0) {
+    if (rec.Exponent <= 0) {
         out += u'0';
     } else {
         for (int i = 0; i < rec.Exponent; ++i) {
@@ -108,9 +109,8 @@ std::u16string Amount(const TFloatRec& rec, int decimals, bool grouped, const TF
     }
     if (decimals > 0) {
         out += s.DecimalSeparator;
-        const int first = rec.Digits.empty() ? 0 : rec.Exponent;
         for (int j = 0; j < decimals; ++j)
-            out += rec.Digits.empty() ? u'0' : DigitAt(rec, first + j);
+            out += DigitAt(rec, rec.Exponent + j);
     }
     return out;
 }

@@ -167,6 +167,13 @@ std::uint32_t WideFormatBuf(char16_t* Buffer, std::uint32_t BufLen, const char16
         }
         return f < FmtLen;
     };
+    // A "-" (left-justify); false when the format ends after it.
+    auto readLeft = [&](bool& left) {
+        if (Format[f] != u'-')
+            return true;
+        left = true;
+        return ++f < FmtLen;
+    };
     auto put = [&](const std::u16string& text) {
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), room));
         std::copy_n(text.data(), n, Buffer + out);
@@ -190,24 +197,12 @@ std::uint32_t WideFormatBuf(char16_t* Buffer, std::uint32_t BufLen, const char16
             continue;
         }
         bool left = false;
-        if (Format[f] == u'-') {
-            left = true;
-            if (++f >= FmtLen)
-                break;
-        }
         int width = 0;
-        if (!readNumber(width))
+        if (!readLeft(left) || !readNumber(width))
             break;
         if (Format[f] == u':') {
             argIndex = width;
-            if (++f >= FmtLen)
-                break;
-            if (Format[f] == u'-') {
-                left = true;
-                if (++f >= FmtLen)
-                    break;
-            }
-            if (!readNumber(width))
+            if (++f >= FmtLen || !readLeft(left) || !readNumber(width))
                 break;
         }
         width = std::max(width, 0);
