@@ -285,11 +285,9 @@ void TDemoPayload::takePayload(std::vector<std::uint8_t> payload, std::int64_t f
                                      " outside the payload of " + std::to_string(length) + " bytes",
                                  -1, fileOffset + std::int64_t(tableStart) + 4 * i);
     }
-    // The header: the six characters and a 0 byte, compared as texts; a
-    // payload shorter than the header compares its missing bytes as 0.
-    std::uint8_t header[PayloadHeaderSize] = {};
-    std::memcpy(header, payload.data(), std::min<std::size_t>(length, PayloadHeaderSize));
-    if (!HasPayloadHeader(header))
+    // The header: the six characters and a 0 byte. The part table above
+    // makes the payload at least 12 bytes long, so the header is there.
+    if (!HasPayloadHeader(payload))
         throw TDemoDataError("header is not \"SLD2.0\"", -1, fileOffset);
     FPayload = std::move(payload);
     FPartOffsets = std::move(offsets);
