@@ -28,6 +28,7 @@ constexpr std::uint16_t kPnXnum = 0xffff;
 constexpr std::uint16_t kShnLoreserve = 0xff00;
 constexpr std::uint32_t kPtLoad = 1;
 constexpr std::uint32_t kPtPhdr = 6;
+constexpr std::uint32_t kPfR = 4;
 constexpr std::uint32_t kShtProgbits = 1;
 constexpr std::uint32_t kShtNobits = 8;
 constexpr std::uint32_t kShtNull = 0;
@@ -101,21 +102,24 @@ Phdr ReadPhdr(ByteReader& r)
     return p;
 }
 
+// Writes v little-endian in width bytes at out[pos] and moves pos past them.
+void PutLe(std::span<std::uint8_t> out, std::size_t& pos, std::uint64_t v, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out[pos++] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 void WritePhdr(std::span<std::uint8_t> out, const Phdr& p)
 {
     std::size_t pos = 0;
-    auto put = [&](std::uint64_t v, int width) {
-        for (int i = 0; i < width; ++i)
-            out[pos++] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    put(p.type, 4);
-    put(p.flags, 4);
-    put(p.offset, 8);
-    put(p.vaddr, 8);
-    put(p.paddr, 8);
-    put(p.filesz, 8);
-    put(p.memsz, 8);
-    put(p.align, 8);
+    PutLe(out, pos, p.type, 4);
+    PutLe(out, pos, p.flags, 4);
+    PutLe(out, pos, p.offset, 8);
+    PutLe(out, pos, p.vaddr, 8);
+    PutLe(out, pos, p.paddr, 8);
+    PutLe(out, pos, p.filesz, 8);
+    PutLe(out, pos, p.memsz, 8);
+    PutLe(out, pos, p.align, 8);
 }
 
 // A NUL-terminated name at `off` inside the string table section.
@@ -222,12 +226,10 @@ bool AllZero(std::span<const std::uint8_t> bytes)
 // Refuses when a section's contents or the ELF header cover the payload word.
 void CheckWordFree(const Image& img)
 {
-    constexpr std::uint64_t word = kPayloadWordOffset;
-    if (word < kEhdrSize)
-        Refuse("payload word inside the ELF header");
+    static_assert(kPayloadWordOffset >= kEhdrSize, "the payload word must lie behind the ELF header");
     for (const auto& s : img.shdrs)
         if (s.type != kShtNobits && s.type != kShtNull && s.size > 0 &&
-            Overlaps(s.offset, s.size, word, 4))
+            Overlaps(s.offset, s.size, kPayloadWordOffset, 4))
             Refuse("file offset 252 lies inside section " + s.name +
                    "; was the executable linked with phdr_room.ld?");
 }
@@ -278,7 +280,7 @@ StampResult StampImage(std::vector<std::uint8_t>& image)
     if (load->vaddr + (newOff - load->offset) != newAddr)
         Refuse(std::string(kRoomSection) + " address " + Hex(newAddr) +
                " does not match its PT_LOAD mapping");
-    if (!(load->flags & 4))
+    if (!(load->flags & kPfR))
         Refuse(std::string("the PT_LOAD segment holding ") + kRoomSection + " is not readable");
 
     if (img.phoff == newOff) {
@@ -310,8 +312,8 @@ StampResult StampImage(std::vector<std::uint8_t>& image)
     std::fill_n(out.begin() + std::ptrdiff_t(img.phoff), tableSize, std::uint8_t(0));
     for (std::size_t i = 0; i < moved.size(); ++i)
         WritePhdr(std::span(out).subspan(newOff + i * kPhdrSize, kPhdrSize), moved[i]);
-    for (int i = 0; i < 8; ++i)
-        out[kPhoffField + i] = static_cast<std::uint8_t>(newOff >> (8 * i));
+    std::size_t phoffAt = kPhoffField;
+    PutLe(out, phoffAt, newOff, 8);
     if (!AllZero(std::span<const std::uint8_t>(out).subspan(kPayloadWordOffset, 4)))
         Refuse("file offset 252 still holds data after moving the program header table");
     image.swap(out);

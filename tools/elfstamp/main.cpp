@@ -8,13 +8,14 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || argv[1][0] == '-') {
-        std::fprintf(argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr,
+    const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+    if (help || argc != 2 || argv[1][0] == '-') {
+        std::fprintf(help ? stdout : stderr,
                      "usage: elfstamp FILE\n"
                      "Moves the program header table of a 64-bit ELF executable linked with\n"
                      "phdr_room.ld into its .phdr_room section, so file offset 252 is free for\n"
                      "the payload offset word.\n");
-        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+        return help ? 0 : 2;
     }
     try {
         const auto result = sld::elf::StampFile(argv[1]);
