@@ -139,9 +139,7 @@ void SlideChangeFigures(const TBenchSetup& S, const TDemoPayload& Payload)
             Payload.LoadPart(s + 1).reset();
             const double l = MsSince(t);
             t = SteadyClock::now();
-            InflateWithZlib(std::span<const std::uint8_t>(Payload.FPayload)
-                                .subspan(std::size_t(Payload.FPartOffsets[std::size_t(s + 1)])),
-                            std::span(out.get(), size));
+            InflateWithZlib(PartStream(Payload, s + 1), std::span(out.get(), size));
             const double i = MsSince(t);
             sumLoad += l;
             sumInflate += i;

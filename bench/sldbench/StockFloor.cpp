@@ -34,12 +34,13 @@ std::size_t InflateWithZlib(std::span<const std::uint8_t> stream, std::span<std:
     return produced;
 }
 
-namespace {
-
-std::span<const std::uint8_t> partStream(const TDemoPayload& p, int part)
+std::span<const std::uint8_t> PartStream(const TDemoPayload& Payload, int Part)
 {
-    return std::span<const std::uint8_t>(p.FPayload).subspan(std::size_t(p.FPartOffsets[std::size_t(part)]));
+    return std::span<const std::uint8_t>(Payload.FPayload)
+        .subspan(std::size_t(Payload.FPartOffsets[std::size_t(Part)]));
 }
+
+namespace {
 
 // The file image of a record body's first big part of kind 160, if any.
 std::span<const std::uint8_t> fileImage(ByteReader body)
@@ -73,7 +74,7 @@ void TStockFloor::Run(int Part)
 {
     const std::size_t size = FSizes[std::size_t(Part)];
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
-    InflateWithZlib(partStream(FPayload, Part), std::span(buffer.get(), size));
+    InflateWithZlib(PartStream(FPayload, Part), std::span(buffer.get(), size));
     ByteReader part(std::span<const std::uint8_t>(buffer.get(), size));
     std::unique_ptr<media::TClipDecoder> clip;
     for (;;) {
@@ -98,8 +99,7 @@ void TStockFloor::Run(int Part)
             if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f))
                 throw std::runtime_error("floor: cannot write " + FClipPath);
             clip = std::make_unique<media::TClipDecoder>(FClipPath);
-            const QImage first = clip->FrameAt(0).image;
-            (void)first;
+            clip->FrameAt(0);  // its first picture decoded
         }
     }
     clip.reset();

@@ -17,6 +17,8 @@ namespace sld::bench {
 // The whole part inflated by stock zlib's inflate into out, which must be
 // large enough; returns the bytes produced.
 std::size_t InflateWithZlib(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out);
+// The payload from the start of part's zlib stream on.
+std::span<const std::uint8_t> PartStream(const TDemoPayload& Payload, int Part);
 
 class TStockFloor {
 public:
