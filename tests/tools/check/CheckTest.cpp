@@ -5,10 +5,9 @@
 #include "demo/Payload.h"
 #include "demo/PayloadWriter.h"
 
+#include "../ToolTestSupport.h"
 #include "ImageCompare.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -21,20 +20,9 @@ const std::string kClip = SLD_SOURCE_DIR "/samples/sample/clip.avi";  // 2.0 s, 
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using tooltest::ToolRun;
 
-ToolRun check(const QString& file)
-{
-    QProcess p;
-    p.start(kTool, {"check", file});
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun check(const QString& file) { return tooltest::runProgram(kTool, {"check", file}); }
 
 Bytes samplePart(int index)
 {
@@ -98,10 +86,7 @@ Bytes part(std::initializer_list<Bytes> records)
 QString writeShow(const QString& name, const sld::TPayloadWriter& w)
 {
     const QString path = sldtest::scratchDir("check-" + name) + "/show.sld";
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    const Bytes payload = w.Build();
-    f.write(reinterpret_cast<const char*>(payload.data()), qint64(payload.size()));
+    EXPECT_TRUE(tooltest::writeBytes(path, w.Build()));
     return path;
 }
 
@@ -176,11 +161,7 @@ TEST_P(CheckDamage, IsFoundAndPlaced)
 {
     const DamageCase& c = GetParam();
     const QString path = sldtest::scratchDir(QString("check-damage-") + c.name) + "/show.sld";
-    const Bytes payload = c.build();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(payload.data()), qint64(payload.size()));
-    f.close();
+    ASSERT_TRUE(tooltest::writeBytes(path, c.build()));
     const ToolRun r = check(path);
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QString("\n%1 problem").arg(c.problems))) << r.out.toStdString();
@@ -263,11 +244,9 @@ TEST(Check, DrawsAProgressBarOnlyOnATerminal)
 {
     if (QStandardPaths::findExecutable("script").isEmpty())
         GTEST_SKIP() << "script (bsdutils) not installed";
-    QProcess p;
-    p.start("script", {"-qec", kTool + " check " + kSample, "/dev/null"});
-    p.waitForFinished(120000);
-    const QString tty = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0) << tty.toStdString();
+    const ToolRun r = tooltest::runProgram("script", {"-qec", kTool + " check " + kSample, "/dev/null"});
+    const QString& tty = r.out;
+    EXPECT_EQ(r.exitCode, 0) << tty.toStdString();
     EXPECT_TRUE(tty.contains("checking [")) << tty.toStdString();
     EXPECT_TRUE(tty.contains("\r\x1b[K" + kSample + ": ")) << tty.toStdString();
 }

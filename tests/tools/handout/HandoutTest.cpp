@@ -8,12 +8,12 @@
 #include "demo/Payload.h"
 #include "demo/PayloadWriter.h"
 
+#include "../ToolTestSupport.h"
 #include "ImageCompare.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -24,18 +24,9 @@ const QString kTool = SLD_BINARY_DIR "/bin/sldtool";
 const QString kSample = SLD_BINARY_DIR "/samples/sample.sld";
 constexpr int kPageDpi = 300;
 
-struct TRun {
-    int exitCode = -1;
-    QString out;
-};
+using tooltest::ToolRun;
 
-TRun run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
-}
+ToolRun run(const QString& program, const QStringList& args) { return tooltest::runProgram(program, args); }
 
 // Nine slides: the sample's common part and its slides over and over.
 QString nineSlideShow(const QString& dir)
@@ -48,9 +39,7 @@ QString nineSlideShow(const QString& dir)
         w.AddPart(sample.DecompressPart(1 + i % sample.SlideCount()));
     const std::vector<std::uint8_t> payload = w.Build();
     const QString path = dir + "/nine.sld";
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(payload.data()), qint64(payload.size()));
+    EXPECT_TRUE(tooltest::writeBytes(path, payload));
     return path;
 }
 
@@ -70,11 +59,11 @@ protected:
 TEST_F(Handout, NineSlidesAtFourPerPageMakeThreePagesAndPageOneShowsSlideOne)
 {
     const QString pdf = dir + "/nine.pdf";
-    const TRun made = run(kTool, {"handout", show, "-o", pdf, "--per-page", "4"});
+    const ToolRun made = run(kTool, {"handout", show, "-o", pdf, "--per-page", "4"});
     ASSERT_EQ(made.exitCode, 0) << made.out.toStdString();
     EXPECT_EQ(made.out, pdf + ": 9 slides on 3 pages\n");
 
-    const TRun info = run("pdfinfo", {pdf});
+    const ToolRun info = run("pdfinfo", {pdf});
     ASSERT_EQ(info.exitCode, 0);
     EXPECT_TRUE(info.out.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains("595 x 842 pts (A4)")) << info.out.toStdString();
@@ -147,12 +136,8 @@ TEST(Snapshot, ClipSlideIsRenderedAsRenderClipFrameDrawsIt)
     sld::TPayloadWriter w;
     w.AddPart(sample.DecompressPart(0));
     w.AddPart(sld::EncodePart(slide));
-    const std::vector<std::uint8_t> bytes = w.Build();
     const QString path = dir + "/clip.sld";
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    f.close();
+    ASSERT_TRUE(tooltest::writeBytes(path, w.Build()));
 
     sld::TDemoPayload payload;
     payload.LoadAnyFile(path.toStdString());

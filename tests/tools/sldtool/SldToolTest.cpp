@@ -3,6 +3,7 @@
 #include "demo/Payload.h"
 #include "demo/PayloadWriter.h"
 
+#include "../ToolTestSupport.h"
 #include "ImageCompare.h"
 
 #include <QBuffer>
@@ -20,20 +21,9 @@ namespace {
 const QString kTool = SLD_BINARY_DIR "/bin/sldtool";
 const QString kSample = SLD_SOURCE_DIR "/samples/sample/manifest.json";
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using tooltest::ToolRun;
 
-ToolRun sldtool(const QStringList& args)
-{
-    QProcess p;
-    p.start(kTool, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun sldtool(const QStringList& args) { return tooltest::runProgram(kTool, args, 60000); }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
