@@ -24,9 +24,4 @@ void SetApplicationTitle(const std::string& title)
     QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
 }
 
-std::string ApplicationTitle()
-{
-    return QGuiApplication::applicationDisplayName().toStdString();
-}
-
 } // namespace sld

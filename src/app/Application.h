@@ -12,6 +12,5 @@ void ProcessMessages();
 // The application's title, the task-bar text: "Demo" at first, then the
 // presentation's title.
 void SetApplicationTitle(const std::string& title);
-std::string ApplicationTitle();
 
 } // namespace sld

@@ -103,6 +103,15 @@ std::string DamagedFileText()
     return ToAnsi(LoadWideResString(100));
 }
 
+// The widget paints its background white.
+void FillWhite(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(pal);
+}
+
 QScreen* PlayerScreen()
 {
     return QGuiApplication::primaryScreen();
@@ -126,10 +135,7 @@ TFrmDemo::~TFrmDemo()
 
 void TFrmDemo::CreateControls()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    FillWhite(this);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
@@ -162,12 +168,7 @@ void TFrmDemo::CreateControls()
     ImgProjektor->hide();
 
     PnlAVI = new QWidget(this);
-    PnlAVI->setAutoFillBackground(true);
-    {
-        QPalette pp = PnlAVI->palette();
-        pp.setColor(QPalette::Window, Qt::white);
-        PnlAVI->setPalette(pp);
-    }
+    FillWhite(PnlAVI);
     PnlAVI->hide();
 
     MediaPlayerAVI = new TMediaPlayer(this);
@@ -267,7 +268,6 @@ void TFrmDemo::FormCreate()
 {
     Clock().Randomize();
     BtnMinimize->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
-    PbxAll->setGeometry(rect());
 
     // The Central European character set on the captioned controls selects
     // nothing in Unicode text; the captions come from the string table.
@@ -306,14 +306,13 @@ void TFrmDemo::FormCreate()
         FErrorText = DamagedFileText();
         return;
     }
-    FPartOffsets = FPayload->FPartOffsets;
 
     // A damaged common part or first slide is reported like a bad header:
     // message 100, and the player ends.
     try {
         FCommonFrame = FPayload->LoadPart(0);
         SortCommonPart();
-        FSlideCount = std::int32_t(FPartOffsets.size()) - 1;
+        FSlideCount = std::int32_t(FPayload->FPartOffsets.size()) - 1;
         ShowSlide(0);
         FStartupDone = true;
     } catch (const std::exception&) {

@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -150,7 +149,6 @@ private:
 
     // Private fields, in the window's order; all zero, false or null at first.
     TFrameDefList FFrameDefs;
-    std::vector<std::int32_t> FPartOffsets;
     bool FActivated = false;
     std::unique_ptr<TDemoPayload> FPayload;
     std::unique_ptr<TDemoBitmap> FBackground;
