@@ -4,6 +4,7 @@
 #include "platform/metafile/Charset.h"
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/GdiCanvas.h"
+#include "platform/metafile/RecordReaders.h"
 
 #include <QPainter>
 #include <cmath>
@@ -359,24 +360,7 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
     }
     case kExtCreateFontIndirectW: {
         const std::uint32_t index = r.u32("font index");
-        GdiFont f;
-        f.height = r.i32("font height");
-        f.width = r.i32("font width");
-        f.escapement = r.i32("escapement");
-        r.i32("orientation");
-        f.weight = r.i32("weight");
-        f.italic = r.u8("italic") != 0;
-        f.underline = r.u8("underline") != 0;
-        f.strikeOut = r.u8("strike-out") != 0;
-        f.charSet = r.u8("charset");
-        r.skip(3, "font precision and quality");
-        f.pitchAndFamily = r.u8("pitch and family");
-        for (int i = 0; i < 32; ++i) {
-            const char16_t ch = r.u16("face name");
-            if (ch == 0)
-                break;
-            f.face += QChar(ch);
-        }
+        const GdiFont f = ReadLogFontW(r);
         if (validIndex(index))
             m_c.createObjectAt(index, f);
         break;
@@ -385,10 +369,7 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
         const std::uint32_t index = r.u32("palette index");
         r.u16("palette version");
         const std::size_t n = r.u16("palette entries");
-        r.require(n * 4, "palette entries");
-        GdiPalette pal;
-        for (std::size_t i = 0; i < n; ++i)
-            pal.entries.push_back(r.u32("palette entry") & 0xFFFFFF);
+        const GdiPalette pal{ReadPaletteEntries(r, n)};
         if (validIndex(index))
             m_c.createObjectAt(index, pal);
         break;
@@ -397,10 +378,7 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
         const std::uint32_t index = r.u32("palette index");
         const std::uint32_t start = r.u32("palette start");
         const std::size_t n = r.u32("palette entries");
-        r.require(n * 4, "palette entries");
-        std::vector<std::uint32_t> entries;
-        for (std::size_t i = 0; i < n; ++i)
-            entries.push_back(r.u32("palette entry") & 0xFFFFFF);
+        const auto entries = ReadPaletteEntries(r, n);
         if (validIndex(index))
             m_c.setPaletteEntries(index, start, entries);
         break;

@@ -4,6 +4,7 @@
 #include "platform/metafile/Charset.h"
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/GdiCanvas.h"
+#include "platform/metafile/RecordReaders.h"
 
 #include <QPainter>
 #include <cmath>
@@ -75,30 +76,6 @@ QPolygonF ReadPoints(ByteReader& r, std::size_t count)
         pts << QPointF(x, y);
     }
     return pts;
-}
-
-GdiFont ReadFont(ByteReader& r)
-{
-    GdiFont f;
-    f.height = r.i16("font height");
-    f.width = r.i16("font width");
-    f.escapement = r.i16("escapement");
-    r.i16("orientation");
-    f.weight = r.i16("weight");
-    f.italic = r.u8("italic") != 0;
-    f.underline = r.u8("underline") != 0;
-    f.strikeOut = r.u8("strike-out") != 0;
-    f.charSet = r.u8("charset");
-    r.skip(3, "font precision and quality");
-    f.pitchAndFamily = r.u8("pitch and family");
-    // The face name is NUL-terminated within at most 32 bytes; a record may
-    // end sooner.
-    const auto name = r.take(std::min<std::size_t>(32, r.remaining()), "face name");
-    std::size_t n = 0;
-    while (n < name.size() && name[n] != 0)
-        ++n;
-    f.face = DecodeMetafileText(name.first(n), f.charSet);
-    return f;
 }
 
 // Region object ([MS-WMF] 2.2.1.5): a 14-byte header, the bounding box,
@@ -265,30 +242,21 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
         m_c.createObjectLowest(brush);
         break;
     }
-    case kCreateFontIndirect: m_c.createObjectLowest(ReadFont(r)); break;
+    case kCreateFontIndirect: m_c.createObjectLowest(ReadLogFont16(r)); break;
     case kCreatePalette: {
         r.u16("palette start");
         const std::size_t n = r.u16("palette entries");
-        r.require(n * 4, "palette entries");
-        GdiPalette pal;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t e = r.u32("palette entry");
-            pal.entries.push_back(e & 0xFFFFFF);
-        }
-        m_c.createObjectLowest(pal);
+        m_c.createObjectLowest(GdiPalette{ReadPaletteEntries(r, n)});
         break;
     }
     case kSetPalEntries: {
         // Changes the selected palette's entries; the object is not named.
         const std::uint32_t start = r.u16("palette start");
         const std::size_t n = r.u16("palette entries");
-        r.require(n * 4, "palette entries");
+        const auto entries = ReadPaletteEntries(r, n);
         if (st.palette) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t e = r.u32("palette entry") & 0xFFFFFF;
-                if (start + i < st.palette->entries.size())
-                    st.palette->entries[start + i] = e;
-            }
+            for (std::size_t i = 0; i < n && start + i < st.palette->entries.size(); ++i)
+                st.palette->entries[start + i] = entries[i];
         }
         break;
     }
