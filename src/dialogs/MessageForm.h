@@ -5,6 +5,7 @@
 
 #include "dialogs/DialogForm.h"
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -30,13 +31,7 @@ public:
     }
     constexpr bool Contains(TDialogButton b) const { return (FBits & Bit(b)) != 0; }
     constexpr std::uint32_t Bits() const { return FBits; }
-    constexpr int Count() const
-    {
-        int n = 0;
-        for (std::uint32_t b = FBits; b; b &= b - 1)
-            ++n;
-        return n;
-    }
+    constexpr int Count() const { return std::popcount(FBits); }
     constexpr bool operator==(const TDialogButtons&) const = default;
 
 private:
