@@ -20,6 +20,17 @@ GdiBrush SolidBrush(std::uint32_t color)
     return b;
 }
 
+// The whole pixels a destination rectangle covers: like a clip rectangle,
+// it includes its left and top edges, not its right and bottom ones.
+QRegion PixelRegion(const QRectF& r)
+{
+    const int l = int(std::lround(r.left())), t = int(std::lround(r.top()));
+    const int rr = int(std::lround(r.right())), b = int(std::lround(r.bottom()));
+    if (rr <= l || b <= t)
+        return {};
+    return QRegion(l, t, rr - l, b - t);
+}
+
 } // namespace
 
 QPainter::CompositionMode gdi::Rop2Mode(int rop2)
@@ -301,15 +312,7 @@ QRegion GdiCanvas::destRectRegion(const QRectF& logical) const
         return QRegion(poly.intersected(area).toPolygon());
     }
     const QRectF r = t.mapRect(logical.normalized());
-    if (!SaneExtent(r))
-        return {};
-    // A clip rectangle includes its left and top edges, not its right and
-    // bottom ones.
-    const int l = int(std::lround(r.left())), tp = int(std::lround(r.top()));
-    const int rr = int(std::lround(r.right())), b = int(std::lround(r.bottom()));
-    if (rr <= l || b <= tp)
-        return {};
-    return QRegion(l, tp, rr - l, b - tp);
+    return SaneExtent(r) ? PixelRegion(r) : QRegion();
 }
 
 void GdiCanvas::intersectClipRect(const QRectF& r)
@@ -377,12 +380,8 @@ QRegion GdiCanvas::toDestRegion(const QRegion& region, bool deviceUnits) const
             continue;
         }
         const QRectF d = m_dev.toDest.mapRect(QRectF(r));
-        if (!SaneExtent(d))
-            continue;
-        const int l = int(std::lround(d.left())), t = int(std::lround(d.top()));
-        const int rr = int(std::lround(d.right())), b = int(std::lround(d.bottom()));
-        if (rr > l && b > t)
-            mapped += QRect(l, t, rr - l, b - t);
+        if (SaneExtent(d))
+            mapped += PixelRegion(d);
     }
     return mapped;
 }
