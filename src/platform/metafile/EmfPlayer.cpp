@@ -438,7 +438,10 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
         } else {
             std::optional<GdiBrush> brush;
             if (brushIndex & kStockFlag) {
-                brush = GdiCanvas::StockBrush(brushIndex & ~kStockFlag);
+                // The solid stock brushes; NULL_BRUSH (5) would paint nothing.
+                const std::uint32_t stock = brushIndex & ~kStockFlag;
+                if (stock < 5)
+                    brush = GdiCanvas::StockBrush(stock);
             } else if (validIndex(brushIndex)) {
                 if (const GdiObject* o = m_c.object(brushIndex))
                     if (const auto* b = std::get_if<GdiBrush>(o))
