@@ -20,6 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace sldtool {
 
 using namespace sld;
@@ -48,22 +50,19 @@ QJsonObject itemJson(TDemoComponent& item, const QDir& dir, const QString& stem)
     if (auto* rtf = dynamic_cast<TDemoRTFText*>(&item)) {
         o["type"] = "rtf";
         file = stem + ".rtf";
-        bool bytewise = true;
-        for (char16_t u : rtf->FText)
-            bytewise = bytewise && u <= 0xFF;
-        if (bytewise) {
+        // One byte per code unit where every unit fits one, as RTF files
+        // are read back; otherwise UTF-8, marked as such.
+        if (std::all_of(rtf->FText.begin(), rtf->FText.end(), [](char16_t u) { return u <= 0xFF; })) {
             for (char16_t u : rtf->FText)
                 bytes.append(char(u));
         } else {
-            const std::string utf8 = ToAnsi(rtf->FText);
-            bytes = QByteArray(utf8.data(), qsizetype(utf8.size()));
+            bytes = QByteArray::fromStdString(ToAnsi(rtf->FText));
             o["encoding"] = "utf8";
         }
     } else if (auto* text = dynamic_cast<TDemoPlainText*>(&item)) {
         o["type"] = "text";
         file = stem + ".txt";
-        const std::string utf8 = ToAnsi(text->FText);
-        bytes = QByteArray(utf8.data(), qsizetype(utf8.size()));
+        bytes = QByteArray::fromStdString(ToAnsi(text->FText));
     } else if (auto* pic = dynamic_cast<TDemoGraphic*>(&item)) {
         const auto* meta = dynamic_cast<const TMetafilePicture*>(pic->FGraphic.get());
         o["type"] = meta ? "metafile" : "bitmap";
@@ -92,9 +91,7 @@ QJsonArray partJson(const TDemoFrame& frame, const QDir& dir, const QString& pre
         else if (auto* item = dynamic_cast<TDemoComponent*>(r))
             o = itemJson(*item, dir, QString("%1-%2").arg(prefix).arg(i, 2, 10, QChar('0')));
         if (!r->FKeptParts.empty())
-            o["kept_parts"] = QString::fromLatin1(
-                QByteArray(reinterpret_cast<const char*>(r->FKeptParts.data()), qsizetype(r->FKeptParts.size()))
-                    .toHex());
+            o["kept_parts"] = QString::fromLatin1(ToByteArray(r->FKeptParts).toHex());
         list.append(o);
     }
     return list;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace sldtool {
 
@@ -139,8 +140,7 @@ public:
     }
 
     // The clip that decides the slide's state: the last one drawn.
-    TSlideTiming timing;
-    bool hasTiming = false;
+    std::optional<TSlideTiming> timing;
 
 private:
     void streamEnded(const TInflated& inflated, const TDemoPayload& payload, const TPartCheck& pc, int index,
@@ -163,7 +163,8 @@ private:
     void checkRecord(const TRecordHeader& header, std::span<const std::uint8_t> body, int index, std::size_t at,
                      TPartCheck& pc)
     {
-        TMemoryStream scratch(std::vector<std::uint8_t>(body.begin(), body.end()));
+        // Read in place: the inflated part outlives the record.
+        TMemoryStream scratch = TMemoryStream::View(body);
         std::unique_ptr<TExtendedRecord> record;
         try {
             record = CreateRecord(scratch, header);
@@ -201,10 +202,7 @@ private:
             QPainter painter(&surface);
             DrawRichText(m_rtf, painter, TPixelRect{0, 0, 1024, 768}, 96, 96);
         } else if (auto* clip = dynamic_cast<TDemoAVI*>(&record)) {
-            hasTiming = true;
-            timing.clip = (clip->FFlags & dfAutoPlay) ? TClipKind::AutoPlay : TClipKind::Waiting;
-            timing.playable = false;
-            timing.clipUs = 0;
+            timing = TSlideTiming{(clip->FFlags & dfAutoPlay) ? TClipKind::AutoPlay : TClipKind::Waiting, false, 0};
             if (clip->FFileName.empty())
                 throw std::runtime_error("the clip item holds no clip");
             TClipProbe probe;
@@ -213,8 +211,8 @@ private:
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string("the clip cannot be played: ") + e.what());
             }
-            timing.playable = true;
-            timing.clipUs = probe.DurationUs;
+            timing->playable = true;
+            timing->clipUs = probe.DurationUs;
         }
     }
 
@@ -232,8 +230,7 @@ TShowCheck CheckShow(const TDemoPayload& payload, const std::function<void(int)>
     report.payloadOffset = payload.FPayloadOffset;
     report.payloadSize = std::int64_t(payload.FPayload.size());
     TRichTextEngine rtf;
-    TSlideTiming commonClip;
-    bool commonHasClip = false;
+    std::optional<TSlideTiming> commonClip;
     for (int i = 0; i < payload.PartCount(); ++i) {
         TPartCheck pc;
         pc.index = i;
@@ -243,12 +240,11 @@ TShowCheck CheckShow(const TDemoPayload& payload, const std::function<void(int)>
         checker.Check(payload, pc);
         const bool damaged = report.problems.size() != problemsBefore;
         if (i == 0) {
-            commonHasClip = checker.hasTiming;
             commonClip = checker.timing;
         } else {
             // The common items are drawn first, so a clip of the slide's
             // own decides; a common clip serves every slide without one.
-            TSlideTiming t = checker.hasTiming ? checker.timing : (commonHasClip ? commonClip : TSlideTiming{});
+            TSlideTiming t = checker.timing.value_or(commonClip.value_or(TSlideTiming{}));
             t.damaged = damaged;
             report.timing.push_back(t);
         }
