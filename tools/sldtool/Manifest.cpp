@@ -157,7 +157,7 @@ std::unique_ptr<TExtendedRecord> readFrame(const QJsonObject& o, const QString& 
     if (o.contains("code_page"))
         def->FCodePage = int32Of(o["code_page"], where + ".code_page");
     if (o.contains("units"))
-        def->FUnits = ParseUnits(o["units"], where + ".units");
+        def->FUnits = parseBits(o["units"], where + ".units", kUnitNames);
     if (o.contains("font_name"))
         def->FFontName = ansiOf(o["font_name"], where + ".font_name");
     readKept(*def, o, where);
@@ -221,7 +221,7 @@ std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const QString& b
         bad(where, "unknown type \"" + type + "\" (text, rtf, bitmap, metafile, clip, frame)");
     }
     if (o.contains("flags"))
-        item->FFlags = ParseFlags(o["flags"], where + ".flags");
+        item->FFlags = parseBits(o["flags"], where + ".flags", kFlagNames);
     if (o.contains("frame"))
         item->FFrameName = ansiOf(o["frame"], where + ".frame");
     readKept(*item, o, where);
@@ -252,8 +252,6 @@ void readItems(TDemoFrame& frame, const QJsonValue& list, const QString& baseDir
 
 } // namespace
 
-std::uint32_t ParseFlags(const QJsonValue& v, const QString& where) { return parseBits(v, where, kFlagNames); }
-std::uint32_t ParseUnits(const QJsonValue& v, const QString& where) { return parseBits(v, where, kUnitNames); }
 QJsonValue FlagsToJson(std::uint32_t flags) { return bitsToJson(flags, kFlagNames); }
 QJsonValue UnitsToJson(std::uint32_t units) { return bitsToJson(units, kUnitNames); }
 

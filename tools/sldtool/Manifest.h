@@ -41,9 +41,8 @@ struct TPresentation {
 // entry that is wrong.
 TPresentation ReadManifest(const QJsonObject& manifest, const QString& baseDir);
 
-// Flags and units by name or number.
-std::uint32_t ParseFlags(const QJsonValue& v, const QString& where);
-std::uint32_t ParseUnits(const QJsonValue& v, const QString& where);
+// Flags and units as the manifest names them (names, and a number for any
+// bits without a name).
 QJsonValue FlagsToJson(std::uint32_t flags);
 QJsonValue UnitsToJson(std::uint32_t units);
 

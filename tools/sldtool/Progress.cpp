@@ -10,15 +10,9 @@ namespace {
 constexpr int kBarWidth = 30;
 }
 
-bool TProgress::TerminalOutput() { return isatty(STDOUT_FILENO) && isatty(STDERR_FILENO); }
-
 TProgress::TProgress(QString label, int total)
-    : TProgress(std::move(label), total, TerminalOutput() ? stderr : nullptr)
-{
-}
-
-TProgress::TProgress(QString label, int total, std::FILE* stream)
-    : m_label(std::move(label)), m_total(std::max(total, 1)), m_stream(stream)
+    : m_label(std::move(label)), m_total(std::max(total, 1)),
+      m_stream(isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) ? stderr : nullptr)
 {
     Draw();
 }

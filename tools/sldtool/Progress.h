@@ -15,8 +15,6 @@ public:
     // total steps; label names the work ("checking"). Draws nothing unless
     // standard output and standard error are both terminals.
     TProgress(QString label, int total);
-    // For tests: draw on stream whatever it is.
-    TProgress(QString label, int total, std::FILE* stream);
     ~TProgress();
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
@@ -26,9 +24,6 @@ public:
     // Clears the bar's line so that ordinary output can follow; the next
     // Step draws it again.
     void Clear();
-    bool Active() const { return m_stream != nullptr; }
-
-    static bool TerminalOutput();
 
 private:
     void Draw();
@@ -37,7 +32,7 @@ private:
     QString m_what;
     int m_total;
     int m_done = 0;
-    std::FILE* m_stream;
+    std::FILE* m_stream;  // null: quiet
     bool m_drawn = false;
 };
 
