@@ -37,6 +37,15 @@ TPartInput partInput(const std::vector<std::uint8_t>& payload, const std::vector
     return {std::span<const std::uint8_t>(payload).subspan(start, end - start), next - start};
 }
 
+// What zlib's result rc after total_out bytes means for the part.
+TDemoDataError zlibDamage(int rc, const char* message, int part, std::size_t at)
+{
+    if (rc == Z_BUF_ERROR)
+        return TDemoDataError("compressed data ends before the part's end", part, std::int64_t(at));
+    return TDemoDataError("compressed data damaged (" + std::string(message ? message : "inflate error") + ")",
+                          part, std::int64_t(at));
+}
+
 // libdeflate only says that the data is bad; zlib, run again over it with
 // its output thrown away, says what and where, for the error's place.
 TDemoDataError locateDamage(std::span<const std::uint8_t> available, int part)
@@ -53,12 +62,9 @@ TDemoDataError locateDamage(std::span<const std::uint8_t> available, int part)
         z.avail_out = sizeof sink;
         rc = inflate(&z, Z_NO_FLUSH);
     } while (rc == Z_OK);
-    const std::int64_t at = std::int64_t(z.total_out);
-    const std::string message = z.msg ? z.msg : "inflate error";
+    const TDemoDataError error = zlibDamage(rc, z.msg, part, z.total_out);
     inflateEnd(&z);
-    if (rc == Z_BUF_ERROR)
-        return TDemoDataError("compressed data ends before the part's end", part, at);
-    return TDemoDataError("compressed data damaged (" + message + ")", part, at);
+    return error;
 }
 
 } // namespace
@@ -96,7 +102,8 @@ void TInflateBuffer::map(std::size_t size)
 
 std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8_t> available,
                                                      std::size_t likelyCompressed, int part,
-                                                     std::size_t limit)
+                                                     std::size_t limit,
+                                                     std::optional<TDemoDataError>* damage)
 {
     // Deflate cannot expand data more than 1032 to 1, so no part needs more
     // room than that; and none may have more than limit, whatever its data
@@ -126,11 +133,47 @@ std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8
             m_inflater.get(), available.data(), available.size(), m_data, offered, &produced);
         if (rc == LIBDEFLATE_SUCCESS)
             return {m_data, produced};
-        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE)
-            throw locateDamage(available, part);
+        if (rc != LIBDEFLATE_INSUFFICIENT_SPACE) {
+            if (!damage)
+                throw locateDamage(available, part);
+            return inflatePrefix(available, part, cap, *damage);
+        }
         if (offered >= cap)
             throw TDemoDataError("part inflates to more than " + std::to_string(cap) + " bytes", part);
         room = offered > cap / 2 ? cap : offered * 2;
+    }
+}
+
+std::span<const std::uint8_t> TInflateBuffer::inflatePrefix(std::span<const std::uint8_t> available,
+                                                           int part, std::size_t cap,
+                                                           std::optional<TDemoDataError>& damage)
+{
+    for (std::size_t room = std::min(m_capacity, cap);;) {
+        if (m_capacity < room)
+            map(room);
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK)
+            throw std::bad_alloc();
+        z.next_in = const_cast<Bytef*>(available.data());
+        z.avail_in = uInt(std::min<std::size_t>(available.size(), 0x7FFFFFFF));
+        z.next_out = m_data;
+        z.avail_out = uInt(std::min<std::size_t>(room, 0xFFFFFFFF));
+        int rc = Z_OK;
+        while (rc == Z_OK && z.avail_out > 0)
+            rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = z.total_out;
+        const TDemoDataError error = zlibDamage(rc, z.msg, part, produced);
+        inflateEnd(&z);
+        if (produced < room || rc == Z_STREAM_END) {
+            // Ended, or failed with room to spare: what came out is all there is.
+            if (rc != Z_STREAM_END)
+                damage = error;
+            return {m_data, produced};
+        }
+        // The room is full before zlib has failed: try again with more.
+        if (room >= cap)
+            throw TDemoDataError("part inflates to more than " + std::to_string(cap) + " bytes", part);
+        room = room > cap / 2 ? cap : std::max<std::size_t>(room * 2, 64 * 1024);
     }
 }
 
@@ -301,31 +344,36 @@ std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecor
         throw TDemoDataError("no part " + std::to_string(index), index);
     // The whole part at once; every record is read in place from it, so a
     // big part (a clip) goes from here straight to its destination.
-    ByteReader reader(inflate(index));
+    // Read as a streaming reader reads, up to the terminator: damage behind
+    // it (a broken check sum, a cut tail) is never reached, and damage
+    // before it is what the part ends on.
+    std::optional<TDemoDataError> damage;
+    ByteReader reader(inflate(index, &damage));
     const std::shared_ptr<const void> owner = m_inflated.Owner();
+    const auto partEnds = [&](TDemoDataError e) { return damage ? *damage : e; };
     auto frame = std::make_unique<TDemoFrame>();
     for (;;) {
         const std::size_t recordStart = reader.position();
         if (reader.remaining() < 2)
-            throw TDemoDataError("part ends inside a record's class id (no terminator)", index,
-                                 std::int64_t(recordStart));
+            throw partEnds(TDemoDataError("part ends inside a record's class id (no terminator)", index,
+                                          std::int64_t(recordStart)));
         TRecordHeader header;
         header.ClassId = reader.u16();
         if (header.ClassId == ClassIdTerminator)
             break;
         if (reader.remaining() < 4)
-            throw TDemoDataError("part ends inside a record's size", index,
-                                 std::int64_t(reader.position()));
+            throw partEnds(TDemoDataError("part ends inside a record's size", index,
+                                          std::int64_t(reader.position())));
         header.Size = reader.i32();
         if (header.Size < std::int32_t(RecordHeaderSize))
             throw TDemoDataError("record size " + std::to_string(header.Size) + " is below 6", index,
                                  std::int64_t(recordStart));
         const std::size_t body = std::size_t(header.Size) - RecordHeaderSize;
         if (body > reader.remaining())
-            throw TDemoDataError("record size " + std::to_string(header.Size) +
-                                     " runs past the part's end (" +
-                                     std::to_string(reader.remaining()) + " body bytes there)",
-                                 index, std::int64_t(recordStart));
+            throw partEnds(TDemoDataError("record size " + std::to_string(header.Size) +
+                                              " runs past the part's end (" +
+                                              std::to_string(reader.remaining()) + " body bytes there)",
+                                          index, std::int64_t(recordStart)));
         // The body alone, so an item can neither read past its record nor
         // disturb the framing of the next one.
         TMemoryStream stream = TMemoryStream::View(reader.take(body), owner);
@@ -363,10 +411,10 @@ std::vector<std::uint8_t> TDemoPayload::DecompressPart(int index) const
     return std::vector<std::uint8_t>(part.begin(), part.end());
 }
 
-std::span<const std::uint8_t> TDemoPayload::inflate(int index) const
+std::span<const std::uint8_t> TDemoPayload::inflate(int index, std::optional<TDemoDataError>* damage) const
 {
     const TPartInput input = partInput(FPayload, FPartOffsets, index);
-    return m_inflated.ForWriting().Inflate(input.Available, input.Likely, index);
+    return m_inflated.ForWriting().Inflate(input.Available, input.Likely, index, MaxInflatedPart, damage);
 }
 
 } // namespace sld

@@ -62,15 +62,23 @@ public:
     // when the room has to grow by doubling. Throws TDemoDataError for the
     // given part when the data is damaged, cut short or inflates beyond
     // that; damage is placed (decompressed offset) by a second look with zlib.
+    // With damage given, damaged or cut data does not throw: the bytes that
+    // came out before it are returned and *damage says what went wrong
+    // where, for a reader that stops early (at a part's terminator) and
+    // never reaches it, as a streaming reader would not.
     std::span<const std::uint8_t> Inflate(std::span<const std::uint8_t> available,
                                           std::size_t likelyCompressed, int part,
-                                          std::size_t limit = MaxInflatedPart);
+                                          std::size_t limit = MaxInflatedPart,
+                                          std::optional<TDemoDataError>* damage = nullptr);
 
     std::size_t Capacity() const { return m_capacity; }
 
 private:
     void release();
     void map(std::size_t size);
+    // The bytes zlib gets out of available before it fails, into the room.
+    std::span<const std::uint8_t> inflatePrefix(std::span<const std::uint8_t> available, int part,
+                                                std::size_t cap, std::optional<TDemoDataError>& damage);
 
     struct TFreeInflater {
         void operator()(libdeflate_decompressor* inflater) const;
@@ -153,7 +161,7 @@ public:
 
 private:
     void takePayload(std::vector<std::uint8_t> payload, std::int64_t fileOffset);
-    std::span<const std::uint8_t> inflate(int index) const;
+    std::span<const std::uint8_t> inflate(int index, std::optional<TDemoDataError>* damage = nullptr) const;
     std::optional<TDemoDataError> m_lastError;
     // Scratch of LoadPart and DecompressPart: one payload is not read from
     // two threads at once.

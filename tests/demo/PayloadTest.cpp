@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 using namespace sld;
@@ -195,6 +196,49 @@ TEST(Payload, PicturesKeepTheirBytesWhileLaterPartsLoad)
     EXPECT_EQ(kept->SaveToBytes(), red);
     EXPECT_EQ(static_cast<const TBitmapPicture&>(*kept->FGraphic).Image().pixel(3, 2), qRgb(200, 0, 0));
 }
+
+// A part is read up to its terminator, as from a stream: damage behind it
+// is never reached, damage before it is what the part ends on.
+struct TailCase {
+    const char* name;
+    std::function<void(Bytes&)> damage;  // applied to the slide's zlib stream
+    bool loads;
+    friend void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DamagedTail : public testing::TestWithParam<TailCase> {};
+
+TEST_P(DamagedTail, MattersOnlyBeforeTheTerminator)
+{
+    const Bytes part = textRecord(u"slajd z uszkodzonym końcem") + kTerminator;
+    Bytes z = CompressPart(part);
+    GetParam().damage(z);
+    Bytes payload = bytes({'S', 'L', 'D', '2', '.', '0', 0, 0, 0, 0});  // header
+    const Bytes common = CompressPart(kTerminator);
+    payload = payload + common + z + u32(10) + u32(std::uint32_t(10 + common.size())) + u32(2);
+    TDemoPayload p;
+    p.LoadBareBytes(payload);
+    if (GetParam().loads) {
+        auto frame = p.LoadPart(1);
+        ASSERT_EQ(frame->Count(), 1);
+        EXPECT_EQ(textOf(*frame, 0), u"slajd z uszkodzonym końcem");
+    } else {
+        try {
+            p.LoadPart(1);
+            FAIL() << "the damaged part loaded";
+        } catch (const TDemoDataError& e) {
+            EXPECT_STREQ(e.what(), DamagedDataMessage);
+            EXPECT_NE(e.Where().find("compressed data"), std::string::npos) << e.Where();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, DamagedTail,
+    testing::Values(TailCase{"CheckSumBroken", [](Bytes& z) { z.back() ^= 0x5A; }, true},
+                    TailCase{"CheckSumCutOff", [](Bytes& z) { z.resize(z.size() - 4); }, true},
+                    TailCase{"CutBeforeTheTerminator", [](Bytes& z) { z.resize(z.size() / 2); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Payload, ExecutableCarriesPayloadThroughWordAt252)
 {
