@@ -58,12 +58,23 @@ TEST_F(FloatConvert, FormatTypesUnderTwoLocales)
         {"f_rounds_up_into_integer", u"%.0f", 2.5L, u"3", u"3"},
         {"f_precision_above_18_is_two", u"%.19f", 1.0L, u"1.00", u"1,00"},
         {"f_beyond_18_digits_scientific", u"%f", 1e19L, u"1E19", u"1E19"},
+        // Eighteen digits are the limit on both sides: an 18-digit whole
+        // number stays fixed with every digit, 18 decimals are all written.
+        {"f_eighteen_integer_digits_still_fixed", u"%f", 123456789012345678.0L, u"123456789012345678.00",
+         u"123456789012345678,00"},
+        {"f_precision_18_gives_18_decimals", u"%.18f", 0.125L, u"0.125000000000000000", u"0,125000000000000000"},
+        {"g_precision_18_gives_18_digits", u"%.18g", 1.0L / 3, u"0.333333333333333333", u"0,333333333333333333"},
+        {"g_precision_above_18_is_fifteen", u"%.19g", 1.0L / 3, u"0.333333333333333", u"0,333333333333333"},
         {"f_negative_rounding_to_zero", u"%.1f", -0.01L, u"0.0", u"0,0"},
         {"n_thousands", u"%n", 1234567.891L, u"1,234,567.89", u"1\u00A0234\u00A0567,89"},
         {"n_negative_under_thousand", u"%.1n", -999.94L, u"-999.9", u"-999,9"},
+        {"n_eighteen_integer_digits", u"%n", 123456789012345678.0L, u"123,456,789,012,345,678.00",
+         u"123\u00A0456\u00A0789\u00A0012\u00A0345\u00A0678,00"},
         {"m_positive", u"%m", 1234.5L, u"$1,234.50", u"1\u00A0234,50 z\u0142"},
         {"m_negative", u"%m", -5.0L, u"($5.00)", u"-5,00 z\u0142"},
         {"m_precision_decimals", u"%.0m", 7.4L, u"$7", u"7 z\u0142"},
+        {"m_eighteen_integer_digits", u"%.0m", 123456789012345678.0L, u"$123,456,789,012,345,678",
+         u"123\u00A0456\u00A0789\u00A0012\u00A0345\u00A0678 z\u0142"},
     };
     for (const bool polish : {false, true}) {
         FormatSettings() = polish ? PolishSettings() : TFormatSettings{};
