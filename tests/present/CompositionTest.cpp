@@ -5,6 +5,7 @@
 #include "demo/DemoText.h"
 #include "present/CommonPart.h"
 #include "present/Composition.h"
+#include "present/PlainText.h"
 #include "present/SlideBitmaps.h"
 
 #include <QImage>
@@ -172,6 +173,88 @@ TEST(PaintFrame, ClipItemsGoToTheHookAndDrawNothing)
     EXPECT_EQ(seen, (TPixelRect{50, 0, 150, 100}));
     EXPECT_EQ(sldtest::countColour(s.work, s.work.rect(), kWhite), 200 * 100);
 }
+
+// The bounding box of every pixel that is not white.
+QRect InkBox(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != kWhite)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+enum class Side { Left, Centre, Right };
+
+struct PlainTextRow {
+    const char* name;
+    std::uint32_t flags;   // the item's FFlags
+    const char16_t* text;  // the item's FText
+    Side side;             // where the line must sit inside the inset rectangle
+    friend void PrintTo(const PlainTextRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class PlainTextItem : public testing::TestWithParam<PlainTextRow> {};
+
+// A plain-text item goes through PaintFrame as DrawWideText into its item
+// rectangle less 5 pixels left and right and 3 at the top and bottom, aligned
+// by its flags: the same pixels, and the line on the side the flags name.
+TEST_P(PlainTextItem, IsDrawnInsetAndAlignedByItsFlags)
+{
+    Surface s;
+    // TEXT: (20, 20)-(180, 90) on the 200 x 100 surface, Arial 12 pt.
+    s.defs.push_back(Def("TEXT", {10000, 20000, 90000, 90000}, 12, "Arial"));
+    TDemoFrame frame;
+    frame.Add(Text("TEXT", GetParam().text, GetParam().flags));
+    PaintFrame(s.c, frame);
+
+    const TPixelRect inset{25, 23, 175, 87};
+    const bool centre = GetParam().side == Side::Centre;
+    const bool right = GetParam().side == Side::Right;
+    QImage expected(200, 100, QImage::Format_RGB32);
+    expected.fill(kWhite);
+    {
+        TCanvasFont font{"Arial", 12, DEFAULT_CHARSET};
+        QPainter p(&expected);
+        TCanvas canvas{p, font, 96};
+        DrawWideText(canvas, inset, GetParam().text, centre, right, 0);
+    }
+    EXPECT_TRUE(sldtest::imagesMatch(s.work, expected, {0, 0}, QString("plain-text-item-") + GetParam().name));
+
+    const QRect ink = InkBox(s.work);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.top(), inset.Top);
+    EXPECT_LE(ink.top() - inset.Top, 6);   // from the top whatever the vertical bits
+    EXPECT_LE(ink.bottom() + 1, inset.Bottom);
+    switch (GetParam().side) {
+    case Side::Left:
+        EXPECT_GE(ink.left(), inset.Left);
+        EXPECT_LE(ink.left() - inset.Left, 2);
+        break;
+    case Side::Right:
+        EXPECT_LE(ink.right() + 1, inset.Right);
+        EXPECT_LE(inset.Right - (ink.right() + 1), 2);
+        break;
+    case Side::Centre:
+        EXPECT_LE(std::abs((ink.left() + ink.right() + 1) / 2 - (inset.Left + inset.Right) / 2), 2);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PaintFrame, PlainTextItem,
+    testing::Values(PlainTextRow{"NoAlignmentBitIsCentred", 0, u"Ąb", Side::Centre},
+                    PlainTextRow{"AlignLeft", dfAlignLeft, u"Ąb", Side::Left},
+                    PlainTextRow{"AlignRight", dfAlignRight, u"Ąb", Side::Right},
+                    PlainTextRow{"RightWinsOverLeft", dfAlignLeft | dfAlignRight, u"Ąb", Side::Right},
+                    PlainTextRow{"VerticalBitsLeaveItAtTheTop", dfAlignRight | dfAlignBottom, u"Ąb", Side::Right},
+                    PlainTextRow{"TopBitChangesNothing", dfAlignTop, u"Ąb", Side::Centre},
+                    // More lines than fit: the last one shown is cut 3 pixels above the frame's bottom.
+                    PlainTextRow{"LinesPastTheBottomAreCutInside", dfAlignLeft,
+                                 u"Żółty Ąb\nDrugi wiersz\nTrzeci wiersz\nCzwarty wiersz\nPiąty wiersz\nSzósty",
+                                 Side::Left}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Background, TiledWhenTheScreenHasMoreThan8Bits)
 {
