@@ -171,7 +171,7 @@ void RichTextFigures(const TBenchSetup& S, const TDemoPayload& Payload)
                 longest = t;
     if (!longest)
         throw std::runtime_error("the longest rich-text slide has no rich text");
-    const std::string rtf(longest->FText.begin(), longest->FText.end());
+    const std::string rtf = RichTextBytes(longest->FText);
     const TPixelRect r = ItemRect(FindFrameDef(show.FrameDefs(), longest->FFrameName), scr.Size.width(),
                                   scr.Size.height(), scr.PixelsPerInch);
     QImage work(scr.Size, ScreenPixelFormat(scr.Depth));

@@ -4,7 +4,6 @@
 #include "present/PictureLayout.h"
 #include "present/PlainText.h"
 #include "present/RichText.h"
-#include "platform/codepage/CodePage.h"
 
 #include <QPainter>
 
@@ -74,7 +73,7 @@ void PaintFrame(TComposition& C, const TDemoFrame& Frame)
             PaintPicture(painter, *picture, r, whole);
         } else if (auto* rtf = dynamic_cast<TDemoRTFText*>(item)) {
             if (C.EdtRTF) {
-                PrepareRichText(*C.EdtRTF, ToAnsi(rtf->FText), C.PixelsPerInch);
+                PrepareRichText(*C.EdtRTF, RichTextBytes(rtf->FText), C.PixelsPerInch);
                 DrawRichText(*C.EdtRTF, painter, r, C.PixelsPerInch, C.PixelsPerInch);
             }
         } else if (auto* text = dynamic_cast<TDemoPlainText*>(item)) {

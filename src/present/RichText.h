@@ -9,10 +9,24 @@
 #include "platform/rtf/RichTextEngine.h"
 
 #include <string>
+#include <string_view>
 
 class QPainter;
 
 namespace sld {
+
+// The code page of the presentations this player carries (every frame
+// definition names it); a widened rich text without \ansicpg was widened
+// through it.
+constexpr int kPresentationCodePage = 1250;
+
+// The RTF bytes a rich-text item's text stands for. The text holds one code
+// unit per byte of the document, so a unit below 256 is that byte. A unit
+// from 256 up comes from a document another authoring tool widened through
+// a Windows code page; it goes back to its byte (or bytes) through the code
+// page the document's \ansicpg names, else kPresentationCodePage. A
+// character that code page cannot show becomes '?'.
+std::string RichTextBytes(std::u16string_view Text);
 
 // Replaces EdtRTF's content by the 8-bit RTF document Rtf, then scales
 // every character's height by PixelsPerInch / 96 (the screen's logical

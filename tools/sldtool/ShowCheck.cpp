@@ -4,7 +4,6 @@
 #include "demo/DemoClasses.h"
 #include "demo/DemoGraphic.h"
 #include "demo/DemoText.h"
-#include "platform/codepage/CodePage.h"
 #include "platform/io/ByteReader.h"
 #include "platform/media/ClipProbe.h"
 #include "platform/rtf/RichTextEngine.h"
@@ -197,7 +196,7 @@ private:
                 throw std::runtime_error(std::string("the picture cannot be drawn: ") + e.what());
             }
         } else if (auto* rtf = dynamic_cast<TDemoRTFText*>(&record)) {
-            PrepareRichText(m_rtf, ToAnsi(rtf->FText), 96);
+            PrepareRichText(m_rtf, RichTextBytes(rtf->FText), 96);
             QImage surface(1024, 768, QImage::Format_RGB32);
             QPainter painter(&surface);
             DrawRichText(m_rtf, painter, TPixelRect{0, 0, 1024, 768}, 96, 96);
