@@ -83,6 +83,46 @@ TEST(SldTool, PackInfoExtractPackGivesTheSameRecords)
     EXPECT_EQ(decompressedParts(second), decompressedParts(first));
 }
 
+// An RTF file is held one code unit per byte and comes back out of extract
+// byte for byte, whatever its bytes; a text widened past 0xFF (written into
+// the manifest) comes back as UTF-8 marked so, and packs to the same units.
+TEST(SldTool, RichTextFilesComeBackByteForByte)
+{
+    const QString dir = sldtest::scratchDir("sldtool-rtf-bytes");
+    const QByteArray raw("{\\rtf1\\ansi\\ansicpg1250 Za\xbf\xf3\xb3\xe6 \\'b9\\'e6}");
+    QByteArray every;
+    for (int b = 0; b < 256; ++b)
+        every.append(char(b));
+    writeFile(dir + "/raw.rtf", raw);
+    writeFile(dir + "/every.rtf", every);
+    writeFile(dir + "/manifest.json", R"({"slides": [{"items": [
+        {"type": "rtf", "file": "raw.rtf"},
+        {"type": "rtf", "file": "every.rtf"},
+        {"type": "rtf", "text": "{\\rtf1 ąćęż}"}
+      ]}]})");
+    const QString first = dir + "/first.sld";
+    const ToolRun pack = sldtool({"pack", dir + "/manifest.json", "-o", first});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err.toStdString();
+    const QJsonArray items = infoJson(first)["parts"][1]["records"].toArray();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]["text"].toString(), QString::fromLatin1(raw));   // one unit per byte
+    EXPECT_EQ(items[1]["text"].toString(), QString::fromLatin1(every));
+
+    ASSERT_EQ(sldtool({"extract", first, dir + "/out"}).exitCode, 0);
+    const QJsonArray out =
+        QJsonDocument::fromJson(readFile(dir + "/out/manifest.json")).object()["slides"][0]["items"].toArray();
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(readFile(dir + "/out/" + out[0]["file"].toString()), raw);
+    EXPECT_EQ(readFile(dir + "/out/" + out[1]["file"].toString()), every);
+    EXPECT_FALSE(out[0].toObject().contains("encoding"));
+    EXPECT_EQ(out[2]["encoding"].toString(), "utf8");
+    EXPECT_EQ(readFile(dir + "/out/" + out[2]["file"].toString()), QByteArray("{\\rtf1 ąćęż}"));
+
+    const QString second = dir + "/second.sld";
+    ASSERT_EQ(sldtool({"pack", dir + "/out/manifest.json", "-o", second}).exitCode, 0);
+    EXPECT_EQ(decompressedParts(second), decompressedParts(first));
+}
+
 QByteArray png(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
