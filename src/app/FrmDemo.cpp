@@ -470,13 +470,16 @@ void TFrmDemo::ShowSlide(std::int32_t Index)
     UpdateButtons();
     FBusy = false;
 
+    // The blinking of the previous slide's waiting clip stops before the
+    // transition: its events run between the steps, and a tick there would
+    // show the projector again over a slide without a clip.
+    TimerProjektorBlink->stop();
     if (hasClip) {
         InvalidateWindow();
     } else {
         ShowPlaybackIndicator(false);
         PlayTransition();
     }
-    TimerProjektorBlink->stop();
 
     CopyWorkToScreen();
 
