@@ -375,6 +375,8 @@ struct TBadRow {
     const char* name;
     std::uint32_t flags;
     std::int32_t state;  // what FVideoState keeps saying
+    bool last;           // the clip's slide is the last one (else a text slide follows)
+    bool nextEnabled;    // Next is enabled on the clip's slide
 };
 
 void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
@@ -386,11 +388,16 @@ TEST_P(ClipBroken, IsSwallowedAndTheSlideStaysUsable)
     // A RIFF header and then nothing a demuxer can read.
     const QString bad = WriteBytes(m_dir + "/bad.avi", QByteArray("RIFF\x10\0\0\0AVI ", 12) + QByteArray(64, '\x5a'));
     ASSERT_FALSE(bad.isEmpty());
-    auto form = Open({Text(u"start"), Clip(bad, GetParam().flags), Text(u"koniec")});
+    const TBadRow& row = GetParam();
+    std::vector<TSlide> slides{Text(u"start"), Clip(bad, row.flags)};
+    if (!row.last)
+        slides.push_back(Text(u"koniec"));
+    auto form = Open(slides);
     Activate(*form);
     form->BtnDalej->click();
     ASSERT_EQ(form->SlideIndex(), 1);
-    EXPECT_EQ(form->VideoState(), GetParam().state);
+    EXPECT_EQ(form->VideoState(), row.state);
+    EXPECT_EQ(form->BtnDalej->isEnabled(), row.nextEnabled);
     EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpNotReady);
     // No size, on the frame's centre, and shown.
     EXPECT_EQ(form->PnlAVI->geometry(), QRect(300, 350, 0, 0));
@@ -404,8 +411,11 @@ TEST_P(ClipBroken, IsSwallowedAndTheSlideStaysUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClipBroken,
-                         testing::Values(TBadRow{"Waiting", 0, vsWaiting},
-                                         TBadRow{"AutoPlayStaysPlaying", dfAutoPlay, vsPlaying}),
+                         testing::Values(TBadRow{"Waiting", 0, vsWaiting, false, true},
+                                         TBadRow{"AutoPlayStaysPlaying", dfAutoPlay, vsPlaying, false, true},
+                                         // Next can still start a clip waiting on the last slide.
+                                         TBadRow{"WaitingOnTheLastSlideKeepsNextEnabled", 0, vsWaiting, true, true},
+                                         TBadRow{"AutoPlayOnTheLastSlideHasNoNext", dfAutoPlay, vsPlaying, true, false}),
                          [](const testing::TestParamInfo<TBadRow>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ sldtool render --clip-frame
