@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 static void InitAppResources()
 {
@@ -40,6 +41,8 @@ namespace {
 constexpr int kMinScreenWidth = 1024;
 constexpr int kMinScreenHeight = 768;
 constexpr char kTagProperty[] = "Tag";
+// Slide changes in progress at once: one may run inside the other's event run.
+constexpr int kMaxSlideChanges = 2;
 
 // The virtual-key codes the window's key handler tells apart.
 constexpr std::uint16_t VK_BACK = 8;
@@ -438,6 +441,32 @@ void TFrmDemo::PaintFrame(const TDemoFrame* Frame)
 
 void TFrmDemo::ShowSlide(std::int32_t Index)
 {
+    // A held key repeats faster than a transition ends, and every repeat
+    // cuts the running one short and asks for a slide. One slide change may
+    // run inside another's event run, so that the new slide follows at once;
+    // a request made inside that one does not nest deeper, or a held key
+    // would take the stack with it. It waits as the pending request, a later
+    // one replacing it, and the inner change goes on with it as soon as the
+    // event run it came from is over. The running transition ends after its
+    // step, as a nested change's own transition would have ended it.
+    if (FSlideChanges >= kMaxSlideChanges) {
+        FPendingSlide = Index;
+        FTransitionDone = true;
+        return;
+    }
+    struct TCount {
+        int& N;
+        ~TCount() { --N; }
+    } count{++FSlideChanges};
+    std::optional<std::int32_t> next = Index;
+    while (next) {
+        ChangeSlide(*next);
+        next = std::exchange(FPendingSlide, std::nullopt);
+    }
+}
+
+void TFrmDemo::ChangeSlide(std::int32_t Index)
+{
     FSlideIndex = Index;
     FVideoState = vsNone;
 
@@ -470,13 +499,20 @@ void TFrmDemo::ShowSlide(std::int32_t Index)
     UpdateButtons();
     FBusy = false;
 
+    // The blinking of the previous slide's waiting clip stops before the
+    // transition: its events run between the steps, and a tick there would
+    // show the projector again over a slide without a clip.
+    TimerProjektorBlink->stop();
     if (hasClip) {
         InvalidateWindow();
     } else {
         ShowPlaybackIndicator(false);
         PlayTransition();
     }
-    TimerProjektorBlink->stop();
+    // A slide asked for during the transition follows at once, and finishes
+    // the change for itself.
+    if (FPendingSlide)
+        return;
 
     CopyWorkToScreen();
 
@@ -678,8 +714,9 @@ void TFrmDemo::PrepareWaitingClip()
     try {
         ProcessMessages();
         // A Next handled just now may have started the clip, or another
-        // slide may be on show; stepping would break off that playback.
-        if (FVideoState != vsWaiting)
+        // slide may be on show or on its way; stepping would break off that
+        // playback, or be wasted.
+        if (FVideoState != vsWaiting || FPendingSlide)
             return;
         MediaPlayerAVI->Step();
         MediaPlayerAVI->Back();

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -98,6 +99,7 @@ private:
     void SortCommonPart();
 
     // The slide change and its drawing steps.
+    void ChangeSlide(std::int32_t Index);
     void EnsureBitmaps();
     void PaintBackground();
     void PaintFrame(const TDemoFrame* Frame);
@@ -169,6 +171,11 @@ private:
     // The key press the key handler has had, while it travels on to the
     // parents of its first receiver.
     const QEvent* FKeySeen = nullptr;
+    // The slide changes in progress: a second may run inside the first one's
+    // event runs, and a request made inside the second waits as the pending
+    // one until the second can take it on (see ShowSlide).
+    int FSlideChanges = 0;
+    std::optional<std::int32_t> FPendingSlide;
 
     // The work bitmap's canvas font, which carries over between items.
     TCanvasFont FWorkFont;

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <functional>
+
 namespace clipshow {
 
 using namespace sld;
@@ -70,11 +72,19 @@ inline std::vector<std::uint8_t> ClipPayload(const std::vector<TSlide>& slides)
 }
 
 // Time that moves only when the player sleeps, so the transitions of the
-// text slides take no real time; the clips play on real time.
+// text slides take no real time; the clips play on real time. OnSleep, when
+// set, runs at every sleep: inside a transition step, before the step lets
+// the pending events run.
 class TInstantClock final : public IClock {
 public:
+    std::function<void()> OnSleep;
     std::uint32_t TickCount() override { return FNow; }
-    void Sleep(std::uint32_t ms) override { FNow += ms; }
+    void Sleep(std::uint32_t ms) override
+    {
+        FNow += ms;
+        if (OnSleep)
+            OnSleep();
+    }
     void Randomize() override {}
     int Random(int) override { return 0; }
 

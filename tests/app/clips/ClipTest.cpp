@@ -1,12 +1,15 @@
 // Clips in the player window, on 160 x 120, 2 s clips made by ffmpeg: the
 // panel's place at the clip's natural size, the clip state's rows (waiting,
-// playing, finished), the first slide's clip before activation, a clip that
+// playing, finished), the projector after each way of leaving a waiting
+// clip, the first slide's clip before activation, a clip that
 // cannot be opened, the clip file's life with its slide, and sldtool render
 // --clip-frame painting the same opening picture at the same place.
 #include "ClipShow.h"
+#include "../../dialogs/ModalDriver.h"
 #include "ImageCompare.h"
 #include "TestClips.h"
 #include "app/FrmDemo.h"
+#include "dialogs/RealSpinEdit.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/tempfile/TempFile.h"
 
@@ -286,12 +289,94 @@ TEST_F(ClipTest, AutoModeStartsAWaitingClipAndWaitsWhileItPlays)
     EXPECT_EQ(form->SlideIndex(), 2);
 }
 
+// ------------------------------------ the projector after a waiting clip
+
+// How the slide with the waiting clip is left.
+enum TLeave { lvBack, lvHome, lvEnd, lvGoTo, lvAutoWrap, lvNextAfterFinished };
+
+struct TLeaveRow {
+    const char* name;
+    TLeave how;
+    bool clipIsLast;  // the show is start, clip (else start, clip, koniec)
+    int to;           // the slide on show afterwards, one without a clip
+};
+
+void PrintTo(const TLeaveRow& row, std::ostream* os) { *os << row.name; }
+
+class ClipLeft : public ClipTest, public testing::WithParamInterface<TLeaveRow> {};
+
+TEST_P(ClipLeft, NextSlideIsRevealedWithTheProjectorHidden)
+{
+    const TLeaveRow& row = GetParam();
+    std::vector<TSlide> slides{Text(u"start"), Clip(TestClip(), 0)};
+    if (!row.clipIsLast)
+        slides.push_back(Text(u"koniec"));
+    auto form = Open(slides);
+    Activate(*form);
+    form->ShowSlide(1);
+    ASSERT_EQ(form->VideoState(), vsWaiting);
+    ASSERT_TRUE(form->TimerProjektorBlink->isActive()) << "the projector blinks while the clip waits";
+    if (row.how == lvNextAfterFinished) {
+        form->BtnDalej->click();
+        ASSERT_TRUE(WaitFor([&] { return form->VideoState() == vsFinished; }));
+    }
+
+    // The blink timer fires once during the new slide's transition, as a
+    // running timer would, whenever the transition's steps let events run.
+    bool ticked = false;
+    int steps = 0;
+    m_clock.OnSleep = [&] {
+        ++steps;
+        if (!ticked && form->TimerProjektorBlink->isActive()) {
+            ticked = true;
+            QMetaObject::invokeMethod(form->TimerProjektorBlink, "timeout", Qt::DirectConnection);
+        }
+    };
+    switch (row.how) {
+    case lvBack: form->BtnWstecz->click(); break;
+    case lvHome: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home); break;
+    case lvEnd: QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); break;
+    case lvGoTo:
+        dialogstest::WhenModal([&](QDialog& d) {
+            auto* edit = d.findChild<TRealSpinEdit*>();
+            QTest::keyClicks(edit, QString::number(row.to + 1));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5, Qt::ControlModifier);
+        break;
+    case lvAutoWrap:
+        form->BtnAutoMode->click();
+        AutoTick(*form);
+        break;
+    case lvNextAfterFinished: form->BtnDalej->click(); break;
+    }
+    m_clock.OnSleep = {};
+
+    EXPECT_GT(steps, 0) << "the new slide was revealed by its transition";
+    EXPECT_EQ(form->SlideIndex(), row.to);
+    EXPECT_EQ(form->VideoState(), vsNone);
+    EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->TimerProjektorBlink->isActive());
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClipLeft,
+    testing::Values(TLeaveRow{"Back", lvBack, false, 0}, TLeaveRow{"Home", lvHome, false, 0},
+                    TLeaveRow{"End", lvEnd, false, 2}, TLeaveRow{"CtrlF5", lvGoTo, false, 2},
+                    TLeaveRow{"AutoWrapFromTheLastSlide", lvAutoWrap, true, 0},
+                    // Playing stopped the blinking already; the row keeps it so.
+                    TLeaveRow{"NextAfterTheClipFinished", lvNextAfterFinished, false, 2}),
+    [](const testing::TestParamInfo<TLeaveRow>& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------- a clip that cannot open
 
 struct TBadRow {
     const char* name;
     std::uint32_t flags;
     std::int32_t state;  // what FVideoState keeps saying
+    bool last;           // the clip's slide is the last one (else a text slide follows)
+    bool nextEnabled;    // Next is enabled on the clip's slide
 };
 
 void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
@@ -303,11 +388,16 @@ TEST_P(ClipBroken, IsSwallowedAndTheSlideStaysUsable)
     // A RIFF header and then nothing a demuxer can read.
     const QString bad = WriteBytes(m_dir + "/bad.avi", QByteArray("RIFF\x10\0\0\0AVI ", 12) + QByteArray(64, '\x5a'));
     ASSERT_FALSE(bad.isEmpty());
-    auto form = Open({Text(u"start"), Clip(bad, GetParam().flags), Text(u"koniec")});
+    const TBadRow& row = GetParam();
+    std::vector<TSlide> slides{Text(u"start"), Clip(bad, row.flags)};
+    if (!row.last)
+        slides.push_back(Text(u"koniec"));
+    auto form = Open(slides);
     Activate(*form);
     form->BtnDalej->click();
     ASSERT_EQ(form->SlideIndex(), 1);
-    EXPECT_EQ(form->VideoState(), GetParam().state);
+    EXPECT_EQ(form->VideoState(), row.state);
+    EXPECT_EQ(form->BtnDalej->isEnabled(), row.nextEnabled);
     EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpNotReady);
     // No size, on the frame's centre, and shown.
     EXPECT_EQ(form->PnlAVI->geometry(), QRect(300, 350, 0, 0));
@@ -321,8 +411,11 @@ TEST_P(ClipBroken, IsSwallowedAndTheSlideStaysUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClipBroken,
-                         testing::Values(TBadRow{"Waiting", 0, vsWaiting},
-                                         TBadRow{"AutoPlayStaysPlaying", dfAutoPlay, vsPlaying}),
+                         testing::Values(TBadRow{"Waiting", 0, vsWaiting, false, true},
+                                         TBadRow{"AutoPlayStaysPlaying", dfAutoPlay, vsPlaying, false, true},
+                                         // Next can still start a clip waiting on the last slide.
+                                         TBadRow{"WaitingOnTheLastSlideKeepsNextEnabled", 0, vsWaiting, true, true},
+                                         TBadRow{"AutoPlayOnTheLastSlideHasNoNext", dfAutoPlay, vsPlaying, true, false}),
                          [](const testing::TestParamInfo<TBadRow>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ sldtool render --clip-frame

@@ -28,6 +28,7 @@ struct TFrmDemoProbe {
     static bool Busy(const TFrmDemo& f) { return f.FBusy; }
     static void SetBusy(TFrmDemo& f, bool busy) { f.FBusy = busy; }
     static bool TransitionDone(const TFrmDemo& f) { return f.FTransitionDone; }
+    static int SlideChanges(const TFrmDemo& f) { return f.FSlideChanges; }
     static void TimerAutoTimer(TFrmDemo& f) { f.TimerAutoTimer(); }
     static void ShowPlaybackIndicator(TFrmDemo& f, bool on) { f.ShowPlaybackIndicator(on); }
     static void TimerProjektorBlinkTimer(TFrmDemo& f) { f.TimerProjektorBlinkTimer(); }
