@@ -662,12 +662,9 @@ void TFrmDemo::PlaceClipPanel(const TDemoAVI& Item, const TPixelRect& R)
     // lives in the window's logical coordinates and shows the clip at its
     // natural size in them, as every control is shown on a scaled screen.
     const TDisplayRect dr = MediaPlayerAVI->DisplayRect();
-    const qreal ratio = devicePixelRatioF();
-    const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
-    const TClipPanel panel = sld::PlaceClipPanel(R, Item.FFlags, device(dr.Left), device(dr.Top),
-                                                 device(dr.Right), device(dr.Bottom));
-    PnlAVI->setGeometry(int(std::lround(panel.Left / ratio)), int(std::lround(panel.Top / ratio)),
-                        std::abs(dr.Right - dr.Left), std::abs(dr.Bottom - dr.Top));
+    const TClipPanel panel = PlaceClipControl(R, Item.FFlags, dr.Left, dr.Top, dr.Right, dr.Bottom,
+                                              devicePixelRatioF());
+    PnlAVI->setGeometry(panel.Left, panel.Top, panel.Width, panel.Height);
 }
 
 void TFrmDemo::PrepareWaitingClip()
