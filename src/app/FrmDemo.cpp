@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -36,6 +37,10 @@ static void InitAppResources()
 namespace sld {
 
 namespace {
+
+// Clips that cannot be played never reach the user; they are traced here
+// (QT_LOGGING_RULES="sldplay.clip.info=true" shows them).
+Q_LOGGING_CATEGORY(lcClip, "sldplay.clip", QtWarningMsg)
 
 constexpr int kMinScreenWidth = 1024;
 constexpr int kMinScreenHeight = 768;
@@ -641,11 +646,12 @@ void TFrmDemo::OpenClip(TDemoAVI& Item, const TPixelRect& R)
     MediaPlayerAVI->SetFileName(Item.FFileName);
     try {
         MediaPlayerAVI->Open();
-    } catch (const std::exception&) {
-        // A clip that cannot be opened leaves a panel of no size on the
-        // anchor point; stepping and playing it fail quietly later, and the
-        // slide stays usable.
+    } catch (const std::exception& e) {
+        // A clip that cannot be opened (or shows no opening picture) leaves
+        // a panel of no size on the anchor point and counts as finished, so
+        // Next and the auto-mode timer move on instead of waiting on it.
         CloseMediaPlayer();
+        ClipFailed(e);
     }
     MediaPlayerAVI->SetDisplay(PnlAVI);
     try {
@@ -693,8 +699,19 @@ void TFrmDemo::StartVideo()
         MediaPlayerAVI->SetNotify(true);
         MediaPlayerAVI->Play();
         ShowPlaybackIndicator(true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A clip that did not start never reports an end: counted as
+        // finished, it does not hold its slide in auto mode for good.
+        ClipFailed(e);
     }
+}
+
+void TFrmDemo::ClipFailed(const std::exception& Error)
+{
+    qCInfo(lcClip) << "the clip of slide" << FSlideIndex + 1 << "cannot be played:" << Error.what();
+    // As if its end had been reported.
+    ShowPlaybackIndicator(false);
+    FVideoState = vsFinished;
 }
 
 void TFrmDemo::MediaPlayerAVINotify()

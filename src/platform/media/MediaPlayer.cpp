@@ -120,7 +120,11 @@ void TMediaPlayer::Open()
     Close();
     // Notices still queued for the clip closed here are not delivered.
     ++m_clip;
-    m_decoder = std::make_unique<TClipDecoder>(m_fileName);
+    // A clip whose opening picture does not decode would play nothing: it
+    // is refused here, where the window learns that a clip cannot play.
+    auto decoder = std::make_unique<TClipDecoder>(m_fileName);
+    decoder->OpeningPicture();
+    m_decoder = std::move(decoder);
     m_positionUs = 0;
     m_mode = mpStopped;
     if (m_display)

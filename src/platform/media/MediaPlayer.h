@@ -70,7 +70,8 @@ public:
     QWidget* Display() const { return m_display; }
 
     // Opens FileName (closing any open clip first); raises MediaError when
-    // it is no clip that can be played. Shows nothing yet.
+    // it is no clip that can be played: it cannot be read, or no opening
+    // picture decodes. Shows nothing yet.
     void Open();
 
     // (0, 0, natural width, natural height) of the open clip; all 0 when none.

@@ -1,8 +1,9 @@
 // Clips in the player window, on 160 x 120, 2 s clips made by ffmpeg: the
 // panel's place at the clip's natural size, the clip state's rows (waiting,
-// playing, finished), the first slide's clip before activation, a clip that
-// cannot be opened, the clip file's life with its slide, and sldtool render
-// --clip-frame painting the same opening picture at the same place.
+// playing, finished), the first slide's clip before activation, clips that
+// cannot be opened or played (counted as finished), the clip file's life
+// with its slide, and sldtool render --clip-frame painting the same opening
+// picture at the same place.
 #include "ClipShow.h"
 #include "ImageCompare.h"
 #include "TestClips.h"
@@ -11,6 +12,7 @@
 #include "platform/tempfile/TempFile.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -286,44 +288,103 @@ TEST_F(ClipTest, AutoModeStartsAWaitingClipAndWaitsWhileItPlays)
     EXPECT_EQ(form->SlideIndex(), 2);
 }
 
-// ------------------------------------------------- a clip that cannot open
+// ---------------------------------------- a clip that cannot open or play
+
+// A RIFF header and then nothing a demuxer can read.
+QString UnreadableClip(const QString& dir, const QString&)
+{
+    return WriteBytes(dir + "/bad.avi", QByteArray("RIFF\x10\0\0\0AVI ", 12) + QByteArray(64, '\x5a'));
+}
+
+// The test clip with whole headers and its pictures and sound zeroed.
+QString WipedClip(const QString& dir, const QString& good)
+{
+    const QString p = dir + "/wiped.avi";
+    return QFile::copy(good, p) && sldtest::WipeClipData(p) ? p : QString();
+}
 
 struct TBadRow {
     const char* name;
-    std::uint32_t flags;
-    std::int32_t state;  // what FVideoState keeps saying
+    QString (*make)(const QString& dir, const QString& goodClip);  // the bad clip's file
+    std::uint32_t flags;                                             // its item's FFlags
 };
 
 void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
 
 class ClipBroken : public ClipTest, public testing::WithParamInterface<TBadRow> {};
 
-TEST_P(ClipBroken, IsSwallowedAndTheSlideStaysUsable)
+TEST_P(ClipBroken, CountsAsFinishedAndTheNextAutoTickMovesOn)
 {
-    // A RIFF header and then nothing a demuxer can read.
-    const QString bad = WriteBytes(m_dir + "/bad.avi", QByteArray("RIFF\x10\0\0\0AVI ", 12) + QByteArray(64, '\x5a'));
+    const QString bad = GetParam().make(m_dir, TestClip());
     ASSERT_FALSE(bad.isEmpty());
-    auto form = Open({Text(u"start"), Clip(bad, GetParam().flags), Text(u"koniec")});
+    // A playing clip before it, so the projector and the busy cursor are on
+    // show when the bad clip's slide comes.
+    auto form = Open({Clip(TestClip(), dfAutoPlay), Clip(bad, GetParam().flags), Text(u"koniec")});
     Activate(*form);
+    ASSERT_EQ(form->VideoState(), vsPlaying);
+    ASSERT_TRUE(form->ImgProjektor->isVisibleTo(form.get()));
     form->BtnDalej->click();
     ASSERT_EQ(form->SlideIndex(), 1);
-    EXPECT_EQ(form->VideoState(), GetParam().state);
+    EXPECT_EQ(form->VideoState(), vsFinished);
     EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpNotReady);
     // No size, on the frame's centre, and shown.
     EXPECT_EQ(form->PnlAVI->geometry(), QRect(300, 350, 0, 0));
     EXPECT_TRUE(form->PnlAVI->isVisibleTo(form.get()));
     EXPECT_FALSE(form->TimerProjektorBlink->isActive());
     EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
 
-    form->BtnWstecz->click();
-    EXPECT_EQ(form->SlideIndex(), 0);
-    EXPECT_EQ(form->VideoState(), vsNone);
+    form->BtnAutoMode->click();
+    AutoTick(*form);
+    EXPECT_EQ(form->SlideIndex(), 2) << "the first tick moves on, as from a clip that has ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClipBroken,
-                         testing::Values(TBadRow{"Waiting", 0, vsWaiting},
-                                         TBadRow{"AutoPlayStaysPlaying", dfAutoPlay, vsPlaying}),
+                         testing::Values(TBadRow{"CannotBeOpenedPlaysAtOnce", UnreadableClip, dfAutoPlay},
+                                         TBadRow{"CannotBeOpenedWaits", UnreadableClip, 0},
+                                         TBadRow{"DamagedPlaysAtOnce", WipedClip, dfAutoPlay},
+                                         TBadRow{"DamagedWaits", WipedClip, 0}),
                          [](const testing::TestParamInfo<TBadRow>& info) { return std::string(info.param.name); });
+
+// A waiting clip that fails when it is started: the media player has lost
+// it (closed under the window) before Next or the tick comes.
+struct TStartRow {
+    const char* name;
+    bool autoMode;  // started by the auto-mode tick, else by Next
+};
+
+void PrintTo(const TStartRow& row, std::ostream* os) { *os << row.name; }
+
+class ClipStartFails : public ClipTest, public testing::WithParamInterface<TStartRow> {};
+
+TEST_P(ClipStartFails, CountsAsFinishedAndTheNextPressMovesOn)
+{
+    auto form = Open({Text(u"start"), Clip(TestClip(), 0), Text(u"koniec")});
+    Activate(*form);
+    form->BtnDalej->click();
+    ASSERT_EQ(form->VideoState(), vsWaiting);
+    form->MediaPlayerAVI->Close();
+    const auto press = [&] {
+        if (GetParam().autoMode)
+            AutoTick(*form);
+        else
+            form->BtnDalej->click();
+    };
+    if (GetParam().autoMode)
+        form->BtnAutoMode->click();
+
+    press();
+    EXPECT_EQ(form->SlideIndex(), 1) << "the press tries to start the clip";
+    EXPECT_EQ(form->VideoState(), vsFinished);
+    EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->TimerProjektorBlink->isActive());
+    press();
+    EXPECT_EQ(form->SlideIndex(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClipStartFails,
+                         testing::Values(TStartRow{"ByNext", false}, TStartRow{"ByTheAutoTick", true}),
+                         [](const testing::TestParamInfo<TStartRow>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ sldtool render --clip-frame
 
