@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
@@ -69,6 +70,20 @@ void Activate(TFrmDemo& form)
     ASSERT_TRUE(WaitFor([&] { return form.Activated(); }, 5000)) << "the window was never activated";
 }
 
+// How many seconds `sldtool check` says the slide (counted from 1) stays in
+// Auto mode; -1 when its timeline has no such line.
+int CheckedStaySeconds(const std::string& show, int slide)
+{
+    QProcess tool;
+    tool.start(SLD_BINARY_DIR "/bin/sldtool", {"check", QString::fromStdString(show)});
+    if (!tool.waitForFinished(60000))
+        return -1;
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QRegularExpression line(QString("\\n  slide +%1  at +\\d+ s: (\\d+) s  ").arg(slide));
+    const QRegularExpressionMatch m = line.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
 // What PnlAVI shows, at its own size.
 QImage PanelImage(const TFrmDemo& form)
 {
@@ -98,8 +113,8 @@ protected:
 
     std::unique_ptr<TFrmDemo> Open(const std::vector<TSlide>& slides)
     {
-        const std::string exe = showfixture::WriteFile(m_dir + "/show", showfixture::StandInExecutable(ClipPayload(slides)));
-        auto form = std::make_unique<TFrmDemo>(exe);
+        m_show = showfixture::WriteFile(m_dir + "/show", showfixture::StandInExecutable(ClipPayload(slides)));
+        auto form = std::make_unique<TFrmDemo>(m_show);
         EXPECT_TRUE(form->Ready()) << form->ErrorText();
         return form;
     }
@@ -108,6 +123,7 @@ protected:
 
     QString m_dir;
     QString m_clip;
+    std::string m_show;  // the executable Open wrote last
     TInstantClock m_clock;
 };
 
@@ -335,8 +351,15 @@ TEST_P(ClipBroken, CountsAsFinishedAndTheNextAutoTickMovesOn)
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
 
     form->BtnAutoMode->click();
-    AutoTick(*form);
-    EXPECT_EQ(form->SlideIndex(), 2) << "the first tick moves on, as from a clip that has ended";
+    int ticks = 0;
+    while (form->SlideIndex() == 1 && ticks < 5) {
+        AutoTick(*form);
+        ++ticks;
+    }
+    EXPECT_EQ(form->SlideIndex(), 2);
+    EXPECT_EQ(ticks, 1) << "the first tick moves on, as from a clip that has ended";
+    // The check's timeline of the same show agrees with the player.
+    EXPECT_EQ(CheckedStaySeconds(m_show, 2), ticks * 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClipBroken,
