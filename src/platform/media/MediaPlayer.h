@@ -119,6 +119,7 @@ private:
     std::shared_ptr<media::TPlaybackClock> m_clock;
     std::unique_ptr<media::TPlaybackWorker> m_worker;
     QImage m_current;                 // the picture shown
+    QImage m_opening;                 // the picture at position 0, decoded by Open
     std::int64_t m_positionUs = 0;
     std::uint64_t m_session = 0;      // events of an earlier playback are ignored
     std::uint64_t m_clip = 0;         // count of opens; notices carry it
