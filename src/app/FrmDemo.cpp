@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -37,6 +38,10 @@ static void InitAppResources()
 namespace sld {
 
 namespace {
+
+// Clips that cannot be played never reach the user; they are traced here
+// (QT_LOGGING_RULES="sldplay.clip.info=true" shows them).
+Q_LOGGING_CATEGORY(lcClip, "sldplay.clip", QtWarningMsg)
 
 constexpr int kMinScreenWidth = 1024;
 constexpr int kMinScreenHeight = 768;
@@ -677,11 +682,12 @@ void TFrmDemo::OpenClip(TDemoAVI& Item, const TPixelRect& R)
     MediaPlayerAVI->SetFileName(Item.FFileName);
     try {
         MediaPlayerAVI->Open();
-    } catch (const std::exception&) {
-        // A clip that cannot be opened leaves a panel of no size on the
-        // anchor point; stepping and playing it fail quietly later, and the
-        // slide stays usable.
+    } catch (const std::exception& e) {
+        // A clip that cannot be opened (or shows no opening picture) leaves
+        // a panel of no size on the anchor point and counts as finished, so
+        // Next and the auto-mode timer move on instead of waiting on it.
         CloseMediaPlayer();
+        ClipFailed(e);
     }
     MediaPlayerAVI->SetDisplay(PnlAVI);
     try {
@@ -698,12 +704,9 @@ void TFrmDemo::PlaceClipPanel(const TDemoAVI& Item, const TPixelRect& R)
     // lives in the window's logical coordinates and shows the clip at its
     // natural size in them, as every control is shown on a scaled screen.
     const TDisplayRect dr = MediaPlayerAVI->DisplayRect();
-    const qreal ratio = devicePixelRatioF();
-    const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
-    const TClipPanel panel = sld::PlaceClipPanel(R, Item.FFlags, device(dr.Left), device(dr.Top),
-                                                 device(dr.Right), device(dr.Bottom));
-    PnlAVI->setGeometry(int(std::lround(panel.Left / ratio)), int(std::lround(panel.Top / ratio)),
-                        std::abs(dr.Right - dr.Left), std::abs(dr.Bottom - dr.Top));
+    const TClipPanel panel = PlaceClipControl(R, Item.FFlags, dr.Left, dr.Top, dr.Right, dr.Bottom,
+                                              devicePixelRatioF());
+    PnlAVI->setGeometry(panel.Left, panel.Top, panel.Width, panel.Height);
 }
 
 void TFrmDemo::PrepareWaitingClip()
@@ -733,8 +736,19 @@ void TFrmDemo::StartVideo()
         MediaPlayerAVI->SetNotify(true);
         MediaPlayerAVI->Play();
         ShowPlaybackIndicator(true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A clip that did not start never reports an end: counted as
+        // finished, it does not hold its slide in auto mode for good.
+        ClipFailed(e);
     }
+}
+
+void TFrmDemo::ClipFailed(const std::exception& Error)
+{
+    qCInfo(lcClip) << "the clip of slide" << FSlideIndex + 1 << "cannot be played:" << Error.what();
+    // As if its end had been reported.
+    ShowPlaybackIndicator(false);
+    FVideoState = vsFinished;
 }
 
 void TFrmDemo::MediaPlayerAVINotify()

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,6 +116,8 @@ private:
     void OpenClip(TDemoAVI& Item, const TPixelRect& R);
     void PlaceClipPanel(const TDemoAVI& Item, const TPixelRect& R);
     void MediaPlayerAVINotify();
+    // A clip that cannot be opened or played counts as finished.
+    void ClipFailed(const std::exception& Error);
     void PrepareWaitingClip();
 
     // Handlers of the controls and keys.

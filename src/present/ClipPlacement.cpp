@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -38,6 +39,18 @@ TClipPanel PlaceClipPanel(const TPixelRect& R, std::uint32_t Flags, std::int32_t
     panel.Left = Clamp32(std::int64_t(p.X) - panel.Width / 2);
     panel.Top = Clamp32(std::int64_t(p.Y) - panel.Height / 2);
     return panel;
+}
+
+TClipPanel PlaceClipControl(const TPixelRect& R, std::uint32_t Flags, std::int32_t DrLeft,
+                            std::int32_t DrTop, std::int32_t DrRight, std::int32_t DrBottom,
+                            double Ratio)
+{
+    const auto device = [Ratio](std::int32_t v) { return Clamp32(std::llround(v * Ratio)); };
+    const auto logical = [Ratio](std::int32_t v) { return Clamp32(std::llround(v / Ratio)); };
+    const TClipPanel onBitmap =
+        PlaceClipPanel(R, Flags, device(DrLeft), device(DrTop), device(DrRight), device(DrBottom));
+    return TClipPanel{logical(onBitmap.Left), logical(onBitmap.Top), Extent(DrLeft, DrRight),
+                      Extent(DrTop, DrBottom)};
 }
 
 void PaintClipPanel(QPainter& Canvas, const TClipPanel& Panel, const QImage& Picture)

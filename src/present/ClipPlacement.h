@@ -30,6 +30,17 @@ struct TClipPanel {
 TClipPanel PlaceClipPanel(const TPixelRect& R, std::uint32_t Flags, std::int32_t DrLeft,
                           std::int32_t DrTop, std::int32_t DrRight, std::int32_t DrBottom);
 
+// The panel as the player window's control on a screen with Ratio device
+// pixels to a logical pixel. R is in the work bitmap's pixels, which are
+// device pixels; the display rectangle is the clip's natural size in
+// logical pixels, as the media player gives it. The place is worked out in
+// device pixels as PlaceClipPanel does, then brought to the nearest logical
+// pixel; the size stays the clip's natural size in logical pixels, as every
+// control keeps its size on a scaled screen.
+TClipPanel PlaceClipControl(const TPixelRect& R, std::uint32_t Flags, std::int32_t DrLeft,
+                            std::int32_t DrTop, std::int32_t DrRight, std::int32_t DrBottom,
+                            double Ratio);
+
 // Paints Picture at the panel's top-left corner, unclipped by the item's
 // frame, as the panel lies over the slide. The panel itself is white, so a
 // picture smaller than the panel leaves white around its right and bottom.

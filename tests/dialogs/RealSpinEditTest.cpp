@@ -272,6 +272,41 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"UnlimitedLarge", u'.', 0, 5e9L, "5000000000"}),
     [](const testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.Name); });
 
+// Limiting with one bound non-zero: either bound alone switches limiting
+// on, and the zero one then limits too.
+struct ClampCase {
+    const char* Name;
+    long double MinValue;
+    long double MaxValue;
+    long double Value;   // written through SetValue
+    const char* Text;    // what the edit then shows
+};
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.Name; }
+
+class SpinEditClampTest : public dialogstest::BeepCounting, public testing::WithParamInterface<ClampCase> {};
+
+TEST_P(SpinEditClampTest, OneNonZeroBoundLimitsBothWays)
+{
+    const ClampCase& c = GetParam();
+    TRealSpinEdit edit;
+    edit.SetPrecision(0);
+    edit.SetMinValue(c.MinValue);
+    edit.SetMaxValue(c.MaxValue);
+    edit.SetValue(c.Value);
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.Text));
+    EXPECT_EQ(double(edit.ClampValue(c.Value)), QString::fromLatin1(c.Text).toDouble());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, SpinEditClampTest,
+    testing::Values(ClampCase{"OnlyMinimumRaisesALowerValue", 5, 0, 3, "5"},
+                    // Above the maximum of 0, so held at 0.
+                    ClampCase{"OnlyMinimumHoldsAHigherValueAtTheZeroMaximum", 5, 0, 7, "0"},
+                    ClampCase{"OnlyMaximumLowersAHigherValue", 0, 10, 15, "10"},
+                    ClampCase{"OnlyMaximumRaisesANegativeValueToTheZeroMinimum", 0, 10, -3, "0"},
+                    ClampCase{"OnlyMaximumKeepsAValueInside", 0, 10, 4, "4"}),
+    [](const testing::TestParamInfo<ClampCase>& i) { return std::string(i.param.Name); });
+
 TEST(SpinEditDefaults, StartsAtZeroWithItsButton)
 {
     TRealSpinEdit edit;

@@ -12,18 +12,18 @@ TSlideStay stayOf(const TSlideTiming& s, bool last)
     // wrap and Next stay inert.
     if (s.damaged)
         return {TSlideFate::Stops, 0, 0};
+    // The player counts a clip it cannot open as finished: nothing holds
+    // the slide, nothing waits to be started.
+    if (s.clip != TClipKind::None && !s.playable)
+        return {TSlideFate::BadClip, 1, 0};
     switch (s.clip) {
     case TClipKind::None:
         return {};
     case TClipKind::Waiting:
         if (last)
             return {TSlideFate::SkippedClip, 1, 0};
-        if (!s.playable)
-            return {TSlideFate::Stops, 0, 0};
         return {TSlideFate::WaitThenHolds, 1 + holdTicks(s.clipUs), 0};
     case TClipKind::AutoPlay:
-        if (!s.playable)
-            return {TSlideFate::Stops, 0, 0};
         return {TSlideFate::ClipHolds, holdTicks(s.clipUs), 0};
     }
     return {};

@@ -12,8 +12,9 @@
 //     the slide as above: one tick more.
 //   - The last slide: its tick goes back to slide 1 unless a clip plays
 //     there; a clip waiting on the last slide is never played.
-//   - A clip that cannot be played stays "playing" for the player, so Auto
-//     mode stops on that slide for good.
+//   - A clip that cannot be played (it does not open, or no opening picture
+//     decodes) counts as finished for the player at once, waiting or not:
+//     the next tick moves on (one tick).
 // Slide k is reached at the sum of the ticks before it; one loop is the sum.
 
 #include <cstdint>
@@ -38,6 +39,7 @@ enum class TSlideFate {
     ClipHolds,      // a clip plays and holds the slide
     WaitThenHolds,  // the first tick starts a waiting clip
     SkippedClip,    // a waiting clip on the last slide: never played
+    BadClip,        // a clip that cannot be played counts as finished (one tick)
     Stops,          // Auto mode stays here for good
 };
 

@@ -40,10 +40,10 @@ QString stayLine(const TSlideTiming& t, const TSlideStay& s, int slide, int coun
     case TSlideFate::SkippedClip:
         return when + "  (clip waits for Next, but on the last slide the tick goes back to slide 1: it is "
                       "never played in Auto mode)";
+    case TSlideFate::BadClip:
+        return when + "  (the clip cannot be played: it counts as finished, and the next tick " + next + ")";
     case TSlideFate::Stops:
-        return t.damaged ? QString("the slide cannot be shown (damaged): Auto mode stops here")
-                         : QString("the clip cannot be played, so the player waits on it for good: Auto mode "
-                                   "stops here");
+        return "the slide cannot be shown (damaged): Auto mode stops here";
     }
     return {};
 }
@@ -57,7 +57,8 @@ void printTimeline(const TShowCheck& report, QTextStream& out)
            "first tick after its end moves on. A clip that plays at once starts just after the tick\n"
            "that brought its slide, so the slide stays (the clip's length in whole 10 s, rounded\n"
            "down) + 1 ticks; a clip that waits for Next is started by the first tick: one tick more.\n"
-           "On the last slide the tick goes back to slide 1; a clip waiting there is never played.\n";
+           "On the last slide the tick goes back to slide 1; a clip waiting there is never played.\n"
+           "A clip that cannot be played counts as finished at once: its slide stays one tick.\n";
     const int count = int(report.timing.size());
     bool stopped = false;
     for (int i = 0; i < count; ++i) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 namespace sldtool {
 
@@ -28,6 +29,13 @@ constexpr int kProbeSide = 2048;  // pictures are drawn at most this large
 // The check holds a whole decompressed part; stored parts stay near 10 MB,
 // so a part that inflates past this is refused rather than held.
 constexpr std::size_t kMaxPartBytes = std::size_t(1) << 30;
+
+// A clip that cannot be played: listed as a problem, but the player passes
+// over it (the clip counts as finished), so its slide is not damaged.
+class TClipProblem : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct TInflated {
     std::vector<std::uint8_t> bytes;  // what came out before any error
@@ -140,6 +148,8 @@ public:
 
     // The clip that decides the slide's state: the last one drawn.
     std::optional<TSlideTiming> timing;
+    // A problem the player does not get past: it cannot show the slide.
+    bool damaged = false;
 
 private:
     void streamEnded(const TInflated& inflated, const TDemoPayload& payload, const TPartCheck& pc, int index,
@@ -154,9 +164,10 @@ private:
                 inflated.error + " (compressed byte near file offset " + std::to_string(fileOffset) + ")");
     }
 
-    void problem(int record, std::int64_t offset, std::string what)
+    void problem(int record, std::int64_t offset, std::string what, bool damages = true)
     {
         m_report.problems.push_back({m_part, record, record < 0 ? "" : m_className, offset, std::move(what)});
+        damaged = damaged || damages;
     }
 
     void checkRecord(const TRecordHeader& header, std::span<const std::uint8_t> body, int index, std::size_t at,
@@ -176,6 +187,8 @@ private:
         ++pc.records;
         try {
             decodeItem(*record);
+        } catch (const TClipProblem& e) {
+            problem(index, std::int64_t(at), e.what(), false);
         } catch (const std::exception& e) {
             problem(index, std::int64_t(at), e.what());
         }
@@ -203,12 +216,13 @@ private:
         } else if (auto* clip = dynamic_cast<TDemoAVI*>(&record)) {
             timing = TSlideTiming{(clip->FFlags & dfAutoPlay) ? TClipKind::AutoPlay : TClipKind::Waiting, false, 0};
             if (clip->FFileName.empty())
-                throw std::runtime_error("the clip item holds no clip");
+                throw TClipProblem("the clip item holds no clip");
             TClipProbe probe;
             try {
+                // Refused by the same rule as the player's media player.
                 probe = ProbeClip(clip->FFileName);
             } catch (const std::exception& e) {
-                throw std::runtime_error(std::string("the clip cannot be played: ") + e.what());
+                throw TClipProblem(std::string("the clip cannot be played: ") + e.what());
             }
             timing->playable = true;
             timing->clipUs = probe.DurationUs;
@@ -230,21 +244,21 @@ TShowCheck CheckShow(const TDemoPayload& payload, const std::function<void(int)>
     report.payloadSize = std::int64_t(payload.FPayload.size());
     TRichTextEngine rtf;
     std::optional<TSlideTiming> commonClip;
+    bool commonDamaged = false;
     for (int i = 0; i < payload.PartCount(); ++i) {
         TPartCheck pc;
         pc.index = i;
         pc.offset = payload.FPartOffsets[std::size_t(i)];
-        const std::size_t problemsBefore = report.problems.size();
         TPartChecker checker(report, rtf, i);
         checker.Check(payload, pc);
-        const bool damaged = report.problems.size() != problemsBefore;
         if (i == 0) {
             commonClip = checker.timing;
+            commonDamaged = checker.damaged;
         } else {
             // The common items are drawn first, so a clip of the slide's
             // own decides; a common clip serves every slide without one.
             TSlideTiming t = checker.timing.value_or(commonClip.value_or(TSlideTiming{}));
-            t.damaged = damaged;
+            t.damaged = checker.damaged;
             report.timing.push_back(t);
         }
         report.parts.push_back(std::move(pc));
@@ -252,7 +266,7 @@ TShowCheck CheckShow(const TDemoPayload& payload, const std::function<void(int)>
             onPart(i);
     }
     // A damaged common part stops the player before any slide.
-    if (!report.problems.empty() && report.problems.front().part == 0)
+    if (commonDamaged)
         for (auto& t : report.timing)
             t.damaged = true;
     return report;

@@ -271,6 +271,14 @@ void DecodePacket(AVCodecContext* ctx, const AVPacket* packet, AVFrame* frame,
 
 } // namespace
 
+QImage TClipDecoder::OpeningPicture()
+{
+    QImage image = FrameAt(0).image;
+    if (image.isNull())
+        throw MediaError("no picture could be decoded at the clip's start");
+    return image;
+}
+
 TVideoFrame TClipDecoder::FrameAt(std::int64_t positionUs)
 {
     SeekDemuxer(positionUs);

@@ -72,6 +72,11 @@ public:
     // one due at or before it (the last of the clip when it ends earlier).
     TVideoFrame FrameAt(std::int64_t positionUs);
 
+    // The picture at position 0, the one a clip opens on; raises MediaError
+    // when none decodes there. A clip without it counts as one that cannot
+    // be played, for the player as for the tools.
+    QImage OpeningPicture();
+
     // Places the demuxer so that reading goes on from positionUs; pictures
     // and sound before it are left out.
     void Seek(std::int64_t positionUs);

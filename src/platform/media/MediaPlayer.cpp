@@ -80,6 +80,7 @@ void TMediaPlayer::Close()
     m_decoder.reset();
     DropSurface();
     m_current = QImage();
+    m_opening = QImage();
     m_positionUs = 0;
     m_mode = mpNotReady;
     if (notify)
@@ -120,7 +121,11 @@ void TMediaPlayer::Open()
     Close();
     // Notices still queued for the clip closed here are not delivered.
     ++m_clip;
-    m_decoder = std::make_unique<TClipDecoder>(m_fileName);
+    // A clip whose opening picture does not decode would play nothing: it
+    // is refused here, where the window learns that a clip cannot play.
+    auto decoder = std::make_unique<TClipDecoder>(m_fileName);
+    m_opening = decoder->OpeningPicture();
+    m_decoder = std::move(decoder);
     m_positionUs = 0;
     m_mode = mpStopped;
     if (m_display)
@@ -148,9 +153,10 @@ void TMediaPlayer::Move(int direction)
     const std::int64_t length = m_decoder->DurationUs();
     const std::int64_t step = length > 0 ? length / 10 : m_decoder->FrameIntervalUs();
     m_positionUs = std::clamp<std::int64_t>(m_positionUs + direction * step, 0, std::max<std::int64_t>(length, 0));
-    const TVideoFrame frame = m_decoder->FrameAt(m_positionUs);
-    if (!frame.image.isNull())
-        ShowFrame(frame.image);
+    // Back to the start shows the picture Open decoded there already.
+    const QImage image = m_positionUs == 0 && !m_opening.isNull() ? m_opening : m_decoder->FrameAt(m_positionUs).image;
+    if (!image.isNull())
+        ShowFrame(image);
     m_mode = mpStopped;
     if (notify)
         PostNotify();

@@ -70,7 +70,8 @@ public:
     QWidget* Display() const { return m_display; }
 
     // Opens FileName (closing any open clip first); raises MediaError when
-    // it is no clip that can be played. Shows nothing yet.
+    // it is no clip that can be played: it cannot be read, or no opening
+    // picture decodes. Shows nothing yet.
     void Open();
 
     // (0, 0, natural width, natural height) of the open clip; all 0 when none.
@@ -118,6 +119,7 @@ private:
     std::shared_ptr<media::TPlaybackClock> m_clock;
     std::unique_ptr<media::TPlaybackWorker> m_worker;
     QImage m_current;                 // the picture shown
+    QImage m_opening;                 // the picture at position 0, decoded by Open
     std::int64_t m_positionUs = 0;
     std::uint64_t m_session = 0;      // events of an earlier playback are ignored
     std::uint64_t m_clip = 0;         // count of opens; notices carry it

@@ -1,9 +1,10 @@
 // Clips in the player window, on 160 x 120, 2 s clips made by ffmpeg: the
 // panel's place at the clip's natural size, the clip state's rows (waiting,
 // playing, finished), the projector after each way of leaving a waiting
-// clip, the first slide's clip before activation, a clip that
-// cannot be opened, the clip file's life with its slide, and sldtool render
-// --clip-frame painting the same opening picture at the same place.
+// clip, Next on the last slide's clip, the first slide's clip before
+// activation, clips that cannot be opened or played (counted as finished),
+// the clip file's life with its slide, and sldtool render --clip-frame
+// painting the same opening picture at the same place.
 #include "ClipShow.h"
 #include "../../dialogs/ModalDriver.h"
 #include "ImageCompare.h"
@@ -14,11 +15,13 @@
 #include "platform/tempfile/TempFile.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
@@ -70,6 +73,20 @@ void Activate(TFrmDemo& form)
     ASSERT_TRUE(WaitFor([&] { return form.Activated(); }, 5000)) << "the window was never activated";
 }
 
+// How many seconds `sldtool check` says the slide (counted from 1) stays in
+// Auto mode; -1 when its timeline has no such line.
+int CheckedStaySeconds(const std::string& show, int slide)
+{
+    QProcess tool;
+    tool.start(SLD_BINARY_DIR "/bin/sldtool", {"check", QString::fromStdString(show)});
+    if (!tool.waitForFinished(60000))
+        return -1;
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QRegularExpression line(QString("\\n  slide +%1  at +\\d+ s: (\\d+) s  ").arg(slide));
+    const QRegularExpressionMatch m = line.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
 // What PnlAVI shows, at its own size.
 QImage PanelImage(const TFrmDemo& form)
 {
@@ -99,8 +116,8 @@ protected:
 
     std::unique_ptr<TFrmDemo> Open(const std::vector<TSlide>& slides)
     {
-        const std::string exe = showfixture::WriteFile(m_dir + "/show", showfixture::StandInExecutable(ClipPayload(slides)));
-        auto form = std::make_unique<TFrmDemo>(exe);
+        m_show = showfixture::WriteFile(m_dir + "/show", showfixture::StandInExecutable(ClipPayload(slides)));
+        auto form = std::make_unique<TFrmDemo>(m_show);
         EXPECT_TRUE(form->Ready()) << form->ErrorText();
         return form;
     }
@@ -109,6 +126,7 @@ protected:
 
     QString m_dir;
     QString m_clip;
+    std::string m_show;  // the executable Open wrote last
     TInstantClock m_clock;
 };
 
@@ -369,54 +387,141 @@ INSTANTIATE_TEST_SUITE_P(
                     TLeaveRow{"NextAfterTheClipFinished", lvNextAfterFinished, false, 2}),
     [](const testing::TestParamInfo<TLeaveRow>& info) { return std::string(info.param.name); });
 
-// ------------------------------------------------- a clip that cannot open
+// ------------------------------------------- the last slide's clip and Next
+
+struct TLastRow {
+    const char* name;
+    std::uint32_t flags;  // the clip item's FFlags
+    std::int32_t state;   // FVideoState on the clip's slide
+    bool nextEnabled;     // Next on the last slide
+};
+
+void PrintTo(const TLastRow& row, std::ostream* os) { *os << row.name; }
+
+class ClipLast : public ClipTest, public testing::WithParamInterface<TLastRow> {};
+
+TEST_P(ClipLast, NextIsEnabledOnlyWhileTheClipWaits)
+{
+    const TLastRow& row = GetParam();
+    auto form = Open({Text(u"start"), Clip(TestClip(), row.flags)});
+    Activate(*form);
+    form->ShowSlide(1);
+    ASSERT_EQ(form->SlideIndex(), form->SlideCount() - 1);
+    EXPECT_EQ(form->VideoState(), row.state);
+    EXPECT_EQ(form->BtnDalej->isEnabled(), row.nextEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClipLast,
+                         testing::Values(
+                             // Next can still start a clip waiting on the last slide.
+                             TLastRow{"WaitingKeepsNextEnabled", 0, vsWaiting, true},
+                             TLastRow{"PlayingHasNoNext", dfAutoPlay, vsPlaying, false}),
+                         [](const testing::TestParamInfo<TLastRow>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------- a clip that cannot open or play
+
+// A RIFF header and then nothing a demuxer can read.
+QString UnreadableClip(const QString& dir, const QString&)
+{
+    return WriteBytes(dir + "/bad.avi", QByteArray("RIFF\x10\0\0\0AVI ", 12) + QByteArray(64, '\x5a'));
+}
+
+// The test clip with whole headers and its pictures and sound zeroed.
+QString WipedClip(const QString& dir, const QString& good)
+{
+    const QString p = dir + "/wiped.avi";
+    return QFile::copy(good, p) && sldtest::WipeClipData(p) ? p : QString();
+}
 
 struct TBadRow {
     const char* name;
-    std::uint32_t flags;
-    std::int32_t state;  // what FVideoState keeps saying
-    bool last;           // the clip's slide is the last one (else a text slide follows)
-    bool nextEnabled;    // Next is enabled on the clip's slide
+    QString (*make)(const QString& dir, const QString& goodClip);  // the bad clip's file
+    std::uint32_t flags;                                             // its item's FFlags
 };
 
 void PrintTo(const TBadRow& row, std::ostream* os) { *os << row.name; }
 
 class ClipBroken : public ClipTest, public testing::WithParamInterface<TBadRow> {};
 
-TEST_P(ClipBroken, IsSwallowedAndTheSlideStaysUsable)
+TEST_P(ClipBroken, CountsAsFinishedAndTheNextAutoTickMovesOn)
 {
-    // A RIFF header and then nothing a demuxer can read.
-    const QString bad = WriteBytes(m_dir + "/bad.avi", QByteArray("RIFF\x10\0\0\0AVI ", 12) + QByteArray(64, '\x5a'));
+    const QString bad = GetParam().make(m_dir, TestClip());
     ASSERT_FALSE(bad.isEmpty());
-    const TBadRow& row = GetParam();
-    std::vector<TSlide> slides{Text(u"start"), Clip(bad, row.flags)};
-    if (!row.last)
-        slides.push_back(Text(u"koniec"));
-    auto form = Open(slides);
+    // A playing clip before it, so the projector and the busy cursor are on
+    // show when the bad clip's slide comes.
+    auto form = Open({Clip(TestClip(), dfAutoPlay), Clip(bad, GetParam().flags), Text(u"koniec")});
     Activate(*form);
+    ASSERT_EQ(form->VideoState(), vsPlaying);
+    ASSERT_TRUE(form->ImgProjektor->isVisibleTo(form.get()));
     form->BtnDalej->click();
     ASSERT_EQ(form->SlideIndex(), 1);
-    EXPECT_EQ(form->VideoState(), row.state);
-    EXPECT_EQ(form->BtnDalej->isEnabled(), row.nextEnabled);
+    EXPECT_EQ(form->VideoState(), vsFinished);
     EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpNotReady);
     // No size, on the frame's centre, and shown.
     EXPECT_EQ(form->PnlAVI->geometry(), QRect(300, 350, 0, 0));
     EXPECT_TRUE(form->PnlAVI->isVisibleTo(form.get()));
     EXPECT_FALSE(form->TimerProjektorBlink->isActive());
     EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
 
-    form->BtnWstecz->click();
-    EXPECT_EQ(form->SlideIndex(), 0);
-    EXPECT_EQ(form->VideoState(), vsNone);
+    form->BtnAutoMode->click();
+    int ticks = 0;
+    while (form->SlideIndex() == 1 && ticks < 5) {
+        AutoTick(*form);
+        ++ticks;
+    }
+    EXPECT_EQ(form->SlideIndex(), 2);
+    EXPECT_EQ(ticks, 1) << "the first tick moves on, as from a clip that has ended";
+    // The check's timeline of the same show agrees with the player.
+    EXPECT_EQ(CheckedStaySeconds(m_show, 2), ticks * 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClipBroken,
-                         testing::Values(TBadRow{"Waiting", 0, vsWaiting, false, true},
-                                         TBadRow{"AutoPlayStaysPlaying", dfAutoPlay, vsPlaying, false, true},
-                                         // Next can still start a clip waiting on the last slide.
-                                         TBadRow{"WaitingOnTheLastSlideKeepsNextEnabled", 0, vsWaiting, true, true},
-                                         TBadRow{"AutoPlayOnTheLastSlideHasNoNext", dfAutoPlay, vsPlaying, true, false}),
+                         testing::Values(TBadRow{"CannotBeOpenedPlaysAtOnce", UnreadableClip, dfAutoPlay},
+                                         TBadRow{"CannotBeOpenedWaits", UnreadableClip, 0},
+                                         TBadRow{"DamagedPlaysAtOnce", WipedClip, dfAutoPlay},
+                                         TBadRow{"DamagedWaits", WipedClip, 0}),
                          [](const testing::TestParamInfo<TBadRow>& info) { return std::string(info.param.name); });
+
+// A waiting clip that fails when it is started: the media player has lost
+// it (closed under the window) before Next or the tick comes.
+struct TStartRow {
+    const char* name;
+    bool autoMode;  // started by the auto-mode tick, else by Next
+};
+
+void PrintTo(const TStartRow& row, std::ostream* os) { *os << row.name; }
+
+class ClipStartFails : public ClipTest, public testing::WithParamInterface<TStartRow> {};
+
+TEST_P(ClipStartFails, CountsAsFinishedAndTheNextPressMovesOn)
+{
+    auto form = Open({Text(u"start"), Clip(TestClip(), 0), Text(u"koniec")});
+    Activate(*form);
+    form->BtnDalej->click();
+    ASSERT_EQ(form->VideoState(), vsWaiting);
+    form->MediaPlayerAVI->Close();
+    const auto press = [&] {
+        if (GetParam().autoMode)
+            AutoTick(*form);
+        else
+            form->BtnDalej->click();
+    };
+    if (GetParam().autoMode)
+        form->BtnAutoMode->click();
+
+    press();
+    EXPECT_EQ(form->SlideIndex(), 1) << "the press tries to start the clip";
+    EXPECT_EQ(form->VideoState(), vsFinished);
+    EXPECT_FALSE(form->ImgProjektor->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->TimerProjektorBlink->isActive());
+    press();
+    EXPECT_EQ(form->SlideIndex(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClipStartFails,
+                         testing::Values(TStartRow{"ByNext", false}, TStartRow{"ByTheAutoTick", true}),
+                         [](const testing::TestParamInfo<TStartRow>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ sldtool render --clip-frame
 

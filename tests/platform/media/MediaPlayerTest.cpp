@@ -381,6 +381,11 @@ INSTANTIATE_TEST_SUITE_P(
             return sldtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "1", "-c:a", "pcm_s16le",
                                        "-f", "avi", p});
         }},
+        // The pictures: whole headers, but nothing behind them decodes, so
+        // there is no opening picture and nothing to play.
+        TBadRow{"picture_data_wiped", [](const QString& p) {
+            return MakeClip(p, {"-c:v", "msvideo1"}, {"-c:a", "pcm_s16le"}) && sldtest::WipeClipData(p);
+        }},
         // The picture size: wider than the player ever allocates.
         TBadRow{"picture_too_wide", [](const QString& p) {
             return sldtest::RunFfmpeg({"-f", "lavfi", "-i", "color=size=8200x8:rate=1", "-t", "1", "-c:v",

@@ -1,6 +1,7 @@
 #include "TestClips.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -21,6 +22,20 @@ bool MakeClip(const QString& path, const QStringList& video, const QStringList& 
     args += QStringList{"-t", "2"} + video;
     args += audio.isEmpty() ? QStringList{"-an"} : audio;
     return RunFfmpeg(args << path);
+}
+
+bool WipeClipData(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    const qsizetype movi = bytes.indexOf("movi");
+    if (!bytes.startsWith("RIFF") || movi < 0)
+        return false;
+    const qsizetype data = movi + 4;
+    bytes.replace(data, bytes.size() - data, QByteArray(bytes.size() - data, '\0'));
+    return f.seek(0) && f.write(bytes) == bytes.size();
 }
 
 double VideoLength(const QString& clip)

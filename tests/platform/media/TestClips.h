@@ -16,6 +16,11 @@ bool RunFfmpeg(const QStringList& arguments);
 // a clip without sound). False when ffmpeg failed.
 bool MakeClip(const QString& path, const QStringList& video, const QStringList& audio);
 
+// The clip at path damaged so that it cannot play: every byte after its
+// "movi" list's tag (the pictures, the sound and the index) is zeroed, the
+// headers stay whole. False when the file is no AVI or cannot be rewritten.
+bool WipeClipData(const QString& path);
+
 // The length of the clip's video stream in seconds, as ffprobe reads it.
 double VideoLength(const QString& clip);
 

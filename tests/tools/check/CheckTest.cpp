@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTool = SLD_BINARY_DIR "/bin/sldtool";
@@ -70,7 +72,8 @@ Bytes rawBigPartRecord(std::uint16_t classId, const std::string& data)
     const std::uint32_t size = std::uint32_t(body.size() + 6);
     Bytes r = {std::uint8_t(classId), std::uint8_t(classId >> 8),      // class id
                std::uint8_t(size), std::uint8_t(size >> 8), std::uint8_t(size >> 16), std::uint8_t(size >> 24)};
-    r.insert(r.end(), body.begin(), body.end());
+    r.resize(6 + body.size());
+    std::copy(body.begin(), body.end(), r.begin() + 6);
     return r;
 }
 
@@ -136,6 +139,43 @@ TEST(Check, UnknownClassIsANoteNotAProblem)
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\nno problems\n")) << r.out.toStdString();
 }
+
+// A clip that cannot be played is a problem, but the player passes over it
+// (the clip counts as finished): its slides stay one tick each, in the slide
+// or in the common part, which serves every slide without a clip.
+struct BadClipCase {
+    const char* name;
+    bool inCommonPart;
+};
+
+class CheckBadClip : public testing::TestWithParam<BadClipCase> {};
+
+TEST_P(CheckBadClip, IsAProblemAndItsSlidesStayOneTick)
+{
+    const Bytes bad = rawBigPartRecord(4, std::string("RIFF\x20\0\0\0AVI LIST", 16) + std::string(200, '\x55'));
+    Bytes common = samplePart(0);
+    if (GetParam().inCommonPart)
+        common.insert(common.end() - 2, bad.begin(), bad.end());  // before its terminator
+    sld::TPayloadWriter w;
+    w.AddPart(common);
+    const Bytes text = textRecord(u"abc");
+    w.AddPart(GetParam().inCommonPart ? part({text}) : part({text, bad}));
+    w.AddPart(part({textRecord(u"koniec")}));
+    const ToolRun r = check(writeShow(QString("badclip-") + GetParam().name, w));
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\n1 problem\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("slide   1  at       0 s: 10 s  (the clip cannot be played: it counts as finished, "
+                               "and the next tick moves on)"))
+        << r.out.toStdString();
+    const char* last = GetParam().inCommonPart ? "slide   2  at      10 s: 10 s  (the clip cannot be played"
+                                               : "slide   2  at      10 s: 10 s  (no clip";
+    EXPECT_TRUE(r.out.contains(last)) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("one full loop: 20 s (20 s)")) << r.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, CheckBadClip,
+                         testing::Values(BadClipCase{"InTheSlide", false}, BadClipCase{"InTheCommonPart", true}),
+                         [](const testing::TestParamInfo<BadClipCase>& i) { return std::string(i.param.name); });
 
 struct DamageCase {
     const char* name;

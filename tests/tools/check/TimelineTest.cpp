@@ -14,6 +14,7 @@ constexpr std::int64_t s = 1'000'000;
 TSlideTiming none() { return {}; }
 TSlideTiming autoClip(std::int64_t us) { return {TClipKind::AutoPlay, true, us, false}; }
 TSlideTiming waiting(std::int64_t us) { return {TClipKind::Waiting, true, us, false}; }
+TSlideTiming unplayable(TClipKind kind, std::int64_t us) { return {kind, false, us, false}; }
 
 struct TimelineCase {
     const char* name;
@@ -67,13 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {TSlideFate::OneTick, TSlideFate::SkippedClip}, 20 * s},
         TimelineCase{"PlayingClipOnLastSlideHolds", {none(), autoClip(15 * s)}, {1, 2},
                      {TSlideFate::OneTick, TSlideFate::ClipHolds}, 30 * s},
-        // A clip that cannot be opened stays "playing" for the player.
-        TimelineCase{"UnplayableClipStopsTheShow",
-                     {none(), {TClipKind::AutoPlay, false, 0, false}, none()}, {1, 0, 1},
-                     {TSlideFate::OneTick, TSlideFate::Stops, TSlideFate::OneTick}, std::nullopt},
-        TimelineCase{"UnplayableWaitingClipStopsTheShow",
-                     {{TClipKind::Waiting, false, 0, false}, none()}, {0, 1},
-                     {TSlideFate::Stops, TSlideFate::OneTick}, std::nullopt},
+        // A clip that cannot be played counts as finished for the player at
+        // once: the next tick moves on, whatever length its header claims.
+        TimelineCase{"UnplayableClipStaysOneTick",
+                     {none(), unplayable(TClipKind::AutoPlay, 25 * s), none()}, {1, 1, 1},
+                     {TSlideFate::OneTick, TSlideFate::BadClip, TSlideFate::OneTick}, 30 * s},
+        // Not started by a tick first: nothing waits.
+        TimelineCase{"UnplayableWaitingClipStaysOneTick",
+                     {unplayable(TClipKind::Waiting, 4 * s), none()}, {1, 1},
+                     {TSlideFate::BadClip, TSlideFate::OneTick}, 20 * s},
+        TimelineCase{"UnplayableClipOnLastSlideGoesBackAfterOneTick",
+                     {none(), unplayable(TClipKind::AutoPlay, 0)}, {1, 1},
+                     {TSlideFate::OneTick, TSlideFate::BadClip}, 20 * s},
         TimelineCase{"DamagedSlideStopsTheShow", {none(), {TClipKind::None, true, 0, true}}, {1, 0},
                      {TSlideFate::OneTick, TSlideFate::Stops}, std::nullopt}),
     [](const testing::TestParamInfo<TimelineCase>& i) { return std::string(i.param.name); });
