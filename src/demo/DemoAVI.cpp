@@ -36,6 +36,9 @@ TPartResult TDemoAVI::ReadBigPart(TMemoryStream& stream, TPartHeader& header)
     // The data is checked to be there before any file is made.
     const auto bytes = stream.ReadView(header.Length);
     FTempCreated = true;
+    // A record with a second clip part keeps the last one, in a file of its own.
+    if (!FTempFile.name.empty())
+        DeletePrivateFile(FTempFile);
     try {
         TExclusiveFile file(CreatePrivateFile(ClipFileName, FTempFile));
         FFileName = FTempFile.path;

@@ -10,6 +10,7 @@
 
 #include "RecordFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -146,6 +147,19 @@ TEST(ClipItem, WritesItsPrivateClipFileAndDeletesItWhenDestroyed)
     second.reset();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(secondPath)));
     EXPECT_EQ(readFile(third->FFileName), clipA);
+}
+
+// A record with two clip parts keeps the last, and no file of the first.
+TEST(ClipItem, SecondClipPartOfOneRecordReplacesTheFirst)
+{
+    const Bytes clipA = fakeAvi('a');
+    const Bytes clipB = fakeAvi('b');
+    auto item = readAs<TDemoAVI>(4, bigPart(160, clipA) + bigPart(160, clipB) + bytes({0}));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->FFileName, PrivateTempDirHandlePath() + "DEMOTMP_$!$.AVI");
+    EXPECT_EQ(readFile(item->FFileName), clipB);
+    EXPECT_EQ(QDir(QString::fromStdString(PrivateTempDir())).entryList(QDir::Files),
+              QStringList{"DEMOTMP_$!$.AVI"});
 }
 
 TEST(ClipItem, WithoutAClipWritesNoBigPartAndDeletesNothing)
