@@ -1,6 +1,7 @@
 #include "demo/DemoAVI.h"
 
 #include "demo/DemoClasses.h"
+#include "platform/log/Log.h"
 #include "platform/tempfile/TempFile.h"
 
 #include <QFile>
@@ -9,8 +10,8 @@ namespace sld {
 
 TDemoAVI::~TDemoAVI()
 {
-    if (FTempCreated && !FFileName.empty())
-        DeleteFileA(FFileName);
+    if (FTempCreated && !FTempFile.name.empty())
+        DeletePrivateFile(FTempFile);
 }
 
 void TDemoAVI::Init()
@@ -34,12 +35,24 @@ TPartResult TDemoAVI::ReadBigPart(TMemoryStream& stream, TPartHeader& header)
         return prSkip;
     // The data is checked to be there before any file is made.
     const auto bytes = stream.ReadView(header.Length);
-    const std::string dir = PrivateTempDir();
-    FFileName = dir.empty() ? std::string() : dir + ClipFileName;
     FTempCreated = true;
-    TExclusiveFile file(FFileName);  // EFCreateError, also for an empty name
-    file.Write(bytes.data(), bytes.size());
-    file.Close();
+    // A record with a second clip part keeps the last one, in a file of its own.
+    if (!FTempFile.name.empty())
+        DeletePrivateFile(FTempFile);
+    try {
+        TExclusiveFile file(CreatePrivateFile(ClipFileName, FTempFile));
+        FFileName = FTempFile.path;
+        file.Write(bytes.data(), bytes.size());
+        file.Close();
+    } catch (const EWriteError& e) {
+        // The player answers with message 100 alone; the log and sldtool
+        // check say what really happened (a full disk, most often).
+        qCWarning(lcSldplay, "The clip cannot be written to %s: %s", FTempFile.location.c_str(), e.what());
+        throw EWriteError("The clip cannot be written to \"" + FTempFile.location + "\": " + e.what());
+    } catch (const EFCreateError& e) {
+        qCWarning(lcSldplay, "%s", e.what());
+        throw;
+    }
     return prHandled;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // A video clip item. Its AVI file image is written, when the record is read,
-// to the one clip file "DEMOTMP_$!$.AVI" in this process's private temporary
+// to the clip file "DEMOTMP_$!$.AVI" in this process's private temporary
 // directory (created exclusively, links not followed), and deleted again
-// when the item is destroyed. All clips share the name: reading a second
-// clip replaces the first one's file.
+// when the item is destroyed. The old player gave every clip that one file,
+// so of two clips alive at once (two on a slide, or one in the common part)
+// the first played the second's pictures; here a clip whose name is still
+// held by another gets a numbered name next to it ("DEMOTMP_$!$_2.AVI").
 
 #include "demo/DemoComponent.h"
+#include "platform/tempfile/TempFile.h"
 
 #include <cstdint>
 #include <string>
@@ -22,9 +25,13 @@ public:
     void Init() override;
 
     bool FTempCreated = false;  // the item wrote FFileName and deletes it
-    // Full path of the clip file; empty when no clip was read. A writer may
-    // point it at any AVI file: saving copies that file into big part 160.
+    // Full path of the clip file, to open it by (for a clip read: through
+    // the private directory's handle); empty when no clip was read. A writer
+    // may point it at any AVI file: saving copies that file into big part 160.
     std::string FFileName;
+    // The clip file this item made in the private directory, which its
+    // destructor removes; empty until it is made.
+    TPrivateFileName FTempFile;
 
     // Size of the clip file in bytes, -1 when there is none.
     std::int64_t ClipSize() const;

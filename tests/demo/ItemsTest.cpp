@@ -10,6 +10,7 @@
 
 #include "RecordFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -117,23 +118,48 @@ TEST(ClipItem, WritesItsPrivateClipFileAndDeletesItWhenDestroyed)
     const Bytes clipA = fakeAvi('a');
     auto item = readAs<TDemoAVI>(4, knownPart(2, u32(dfAutoPlay)) + bigPart(160, clipA) + bytes({0}));
     ASSERT_TRUE(item);
-    const std::string expectedPath = PrivateTempDir() + "DEMOTMP_$!$.AVI";
-    EXPECT_EQ(item->FFileName, expectedPath);
+    // Opened through the directory's handle; the file lies where it was made.
+    const std::string byName = PrivateTempDir() + "DEMOTMP_$!$.AVI";
+    EXPECT_EQ(item->FFileName, PrivateTempDirHandlePath() + "DEMOTMP_$!$.AVI");
     EXPECT_TRUE(item->FTempCreated);
     EXPECT_EQ(item->FFlags, dfAutoPlay);
-    EXPECT_EQ(readFile(expectedPath), clipA);
+    EXPECT_EQ(readFile(item->FFileName), clipA);
+    EXPECT_EQ(readFile(byName), clipA);
     EXPECT_EQ(item->ClipSize(), std::int64_t(clipA.size()));
     // Saving copies the file back into kind 160.
     const Bytes saved = item->SaveToBytes();
     EXPECT_EQ(Bytes(saved.end() - long(clipA.size()) - 1, saved.end() - 1), clipA);
 
-    // A second clip replaces the file; destroying either deletes it.
+    // A second clip alive at the same time (a slide with two) gets a file of
+    // its own next to the first, and destroying one leaves the other's.
     const Bytes clipB = fakeAvi('b');
     auto second = readAs<TDemoAVI>(4, bigPart(160, clipB) + bytes({0}));
-    EXPECT_EQ(readFile(expectedPath), clipB);
+    EXPECT_EQ(second->FFileName, PrivateTempDirHandlePath() + "DEMOTMP_$!$_2.AVI");
+    EXPECT_EQ(readFile(second->FFileName), clipB);
+    EXPECT_EQ(readFile(item->FFileName), clipA);
     item.reset();
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(expectedPath)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(byName)));
+    EXPECT_EQ(readFile(second->FFileName), clipB);
+    // The freed name is the next clip's again.
+    auto third = readAs<TDemoAVI>(4, bigPart(160, clipA) + bytes({0}));
+    EXPECT_EQ(third->FFileName, PrivateTempDirHandlePath() + "DEMOTMP_$!$.AVI");
+    const std::string secondPath = second->FFileName;
     second.reset();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(secondPath)));
+    EXPECT_EQ(readFile(third->FFileName), clipA);
+}
+
+// A record with two clip parts keeps the last, and no file of the first.
+TEST(ClipItem, SecondClipPartOfOneRecordReplacesTheFirst)
+{
+    const Bytes clipA = fakeAvi('a');
+    const Bytes clipB = fakeAvi('b');
+    auto item = readAs<TDemoAVI>(4, bigPart(160, clipA) + bigPart(160, clipB) + bytes({0}));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->FFileName, PrivateTempDirHandlePath() + "DEMOTMP_$!$.AVI");
+    EXPECT_EQ(readFile(item->FFileName), clipB);
+    EXPECT_EQ(QDir(QString::fromStdString(PrivateTempDir())).entryList(QDir::Files),
+              QStringList{"DEMOTMP_$!$.AVI"});
 }
 
 TEST(ClipItem, WithoutAClipWritesNoBigPartAndDeletesNothing)

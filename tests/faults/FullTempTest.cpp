@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,14 +187,21 @@ TEST(FullTemp, FirstSlideClipThatDoesNotFitEndsThePlayerAndLeavesNothing)
     const QString show = PackShow(dir, manifest, "show", &error);
     ASSERT_FALSE(show.isEmpty()) << error.toStdString();
 
-    const TRun run = RunOnXvfb(dir, show, R"SH(
+    // Then sldtool check meets the same full disk.
+    const TRun run = RunOnXvfb(dir, show, QString(R"SH(
 start
 windows >"$out/windows"
 shot message
 key Return
 finish 20
 listtmp after
-)SH",
+if [ "$player_fsize_kb" -gt 0 ]; then
+  (ulimit -f "$player_fsize_kb"; trap '' XFSZ; exec %1 check "$show") >"$out/check.out" 2>"$out/check.err"
+else
+  %1 check "$show" >"$out/check.out" 2>"$out/check.err"
+fi
+echo $? >"$out/check-status"
+)SH").arg(Bin("sldtool")),
                                limit);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -201,6 +209,19 @@ listtmp after
     EXPECT_EQ(ReadText(dir + "/windows"), "2") << "no message over the window";
     EXPECT_EQ(ReadText(dir + "/status"), "1");
     EXPECT_EQ(Listing(dir, "after"), QStringList()) << "left in TMPDIR";
+
+    // The player shows message 100 alone; its stderr, and sldtool check's
+    // report and stderr, say what happened in words of their own.
+    const QString reason = limit.Kind == TTempLimit::Tmpfs ? "No space left on device" : "File too large";
+    const QRegularExpression words("The clip cannot be written to \\S*/sldplay-\\w{6}/DEMOTMP_\\$!\\$\\.AVI\\W.*" +
+                                   QRegularExpression::escape(reason));
+    EXPECT_TRUE(words.match(ReadText(dir + "/player.log")).hasMatch()) << ReadText(dir + "/player.log").toStdString();
+    EXPECT_TRUE(words.match(ReadText(dir + "/check.err")).hasMatch()) << ReadText(dir + "/check.err").toStdString();
+    const QString report = ReadText(dir + "/check.out");
+    EXPECT_TRUE(report.contains(QRegularExpression("part 1 \\(slide 1\\), record 0 \\(TDemoAVI\\) at decompressed "
+                                                   "offset 0: " + words.pattern())))
+        << report.toStdString();
+    EXPECT_EQ(ReadText(dir + "/check-status"), "1");
 }
 
 } // namespace

@@ -150,4 +150,52 @@ INSTANTIATE_TEST_SUITE_P(
                     TEndCase{"Sigterm", "kill -TERM \"$pid\"", "143"}),
     [](const testing::TestParamInfo<TEndCase>& i) { return std::string(i.param.name); });
 
+// Another user who may write to the temporary directory renames the private
+// directory during the show and puts a link to a directory of theirs in its
+// place. The last slide's clip still goes into the directory the player
+// made (now "moved"), plays from there, and nothing is written to, or
+// removed from, theirs; the player empties its own directory at the end.
+TEST(PrivateDirRenamedDuringTheShow, NothingIsWrittenOutsideIt)
+{
+    if (const QString tool = MissingTool({"ffmpeg"}); !tool.isEmpty())
+        GTEST_SKIP() << tool << " is missing";
+    const QString dir = sldtest::scratchDir("faults-private-dir-renamed");
+    const TShow show = MakeShow(dir);
+    ASSERT_FALSE(show.path.isEmpty()) << show.error.toStdString();
+
+    const TRun run = RunOnXvfb(dir, show.path, QString(R"SH(
+start
+made=$(ls -d "$TMPDIR"/sldplay-*)
+rm -rf "$out/outside"; mkdir "$out/outside"
+mv "$made" "$TMPDIR/moved"
+ln -s "$out/outside" "$made"
+key End
+sleep 1.5
+openclips >"$out/open"
+listtmp during
+ls -A "$out/outside" >"$out/outside-during.lst"
+cmp -s "$TMPDIR/moved/DEMOTMP_\$!\$.AVI" %1 && echo same >"$out/clip"
+endbutton
+finish 20
+listtmp after
+ls -A "$out/outside" >"$out/outside-after.lst"
+)SH").arg("'" + dir + "/playing.avi'"));
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    EXPECT_GE(ReadText(dir + "/open").toInt(), 1) << "the clip file is not open";
+    EXPECT_TRUE(Listing(dir, "during").contains("./moved/" + kClipName))
+        << Listing(dir, "during").join(", ").toStdString();
+    EXPECT_EQ(ReadText(dir + "/clip"), "same") << "the clip written is not the slide's";
+    EXPECT_EQ(ReadText(dir + "/outside-during.lst"), "") << "written through the link";
+    EXPECT_EQ(ReadText(dir + "/status"), "0");
+    // The renamed directory stays where it was taken, emptied; the link is
+    // not the player's to remove.
+    const QStringList after = Listing(dir, "after");
+    ASSERT_EQ(after.size(), 2) << after.join(", ").toStdString();
+    EXPECT_EQ(after[0], "./moved");
+    EXPECT_TRUE(after[1].startsWith("./sldplay-")) << after[1].toStdString();
+    EXPECT_EQ(ReadText(dir + "/outside-after.lst"), "");
+}
+
 } // namespace

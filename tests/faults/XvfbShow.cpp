@@ -187,7 +187,8 @@ QString PackShow(const QString& dir, const QJsonObject& manifest, const QString&
     const QString show = dir + "/" + name;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(Bin("sldtool"), {"pack", json, "--player", Bin("sldplay"), "-o", show});
+    // The shows take the repository's sample clip from outside their folder.
+    p.start(Bin("sldtool"), {"pack", json, "--allow-outside", "--player", Bin("sldplay"), "-o", show});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAll());
         return {};

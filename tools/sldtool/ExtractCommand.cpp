@@ -3,10 +3,10 @@
 #include "Args.h"
 #include "Command.h"
 #include "Commands.h"
-#include "FileIo.h"
 #include "Manifest.h"
 #include "Presentation.h"
 #include "Progress.h"
+#include "SafeFiles.h"
 
 #include "demo/DemoAVI.h"
 #include "demo/DemoFrameDef.h"
@@ -15,7 +15,6 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/metafile/MetafilePicture.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,7 +41,7 @@ QJsonObject frameJson(const TDemoFrameDef& def)
 }
 
 // Writes the item's file into dir as stem.<ext> and returns its manifest entry.
-QJsonObject itemJson(TDemoComponent& item, const QDir& dir, const QString& stem)
+QJsonObject itemJson(TDemoComponent& item, TTargetDir& dir, const QString& stem)
 {
     QJsonObject o{{"flags", FlagsToJson(item.FFlags)}, {"frame", qs(item.FFrameName)}};
     QString file;
@@ -73,25 +72,33 @@ QJsonObject itemJson(TDemoComponent& item, const QDir& dir, const QString& stem)
         if (clip->FFileName.empty())
             throw InputError("a clip item without its clip cannot be extracted");
         file = stem + ".avi";
-        bytes = ReadWholeFile(QString::fromStdString(clip->FFileName));
+        // Each clip has a file of its own, copied in pieces.
+        dir.CopyFrom(file, QString::fromStdString(clip->FFileName));
+        o["file"] = file;
+        return o;
     }
-    WriteWholeFile(dir.filePath(file), bytes);
+    dir.Write(file, bytes);
     o["file"] = file;
     return o;
 }
 
-QJsonArray partJson(const TDemoFrame& frame, const QDir& dir, const QString& prefix)
+QJsonArray partJson(const TDemoFrame& frame, TTargetDir& dir, const QString& prefix)
 {
     QJsonArray list;
     for (int i = 0; i < frame.Count(); ++i) {
         TExtendedRecord* r = frame.GetItem(i);
+        const QString stem = QString("%1-%2").arg(prefix).arg(i, 2, 10, QChar('0'));
         QJsonObject o;
         if (auto* def = dynamic_cast<TDemoFrameDef*>(r))
             o = frameJson(*def);
         else if (auto* item = dynamic_cast<TDemoComponent*>(r))
-            o = itemJson(*item, dir, QString("%1-%2").arg(prefix).arg(i, 2, 10, QChar('0')));
-        if (!r->FKeptParts.empty())
-            o["kept_parts"] = QString::fromLatin1(ToByteArray(r->FKeptParts).toHex());
+            o = itemJson(*item, dir, stem);
+        // Kept parts go to a file of their own as they are, not through a
+        // hexadecimal copy in the manifest.
+        if (!r->FKeptParts.empty()) {
+            dir.Write(stem + ".parts", r->FKeptParts);
+            o["kept_parts_file"] = stem + ".parts";
+        }
         list.append(o);
     }
     return list;
@@ -103,9 +110,7 @@ int runExtract(const QStringList& argv, TToolIo& io)
     args.RequirePositional(2, "FILE and DIR");
     TDemoPayload payload;
     OpenPresentation(payload, args.Positional()[0]);
-    QDir dir(args.Positional()[1]);
-    if (!dir.mkpath("."))
-        throw InputError("cannot make " + dir.path().toStdString());
+    TTargetDir dir(args.Positional()[1]);
 
     QJsonObject manifest;
     TProgress progress("extracting", payload.PartCount());
@@ -117,7 +122,7 @@ int runExtract(const QStringList& argv, TToolIo& io)
         progress.Step(QString("slide %1").arg(i));
     }
     manifest["slides"] = slides;
-    WriteWholeFile(dir.filePath("manifest.json"), QJsonDocument(manifest).toJson(QJsonDocument::Indented));
+    dir.Write("manifest.json", QJsonDocument(manifest).toJson(QJsonDocument::Indented));
     (void)io;
     return ExitOk;
 }
@@ -130,7 +135,9 @@ TCommand ExtractCommand()
             "usage: sldtool extract FILE DIR\n"
             "\n"
             "Writes DIR/manifest.json and one file per item (.bmp, .wmf, .emf, .rtf,\n"
-            ".txt, .avi); packing that manifest gives the same records.\n",
+            ".txt, .avi), and a .parts file for a record's parts that no field takes;\n"
+            "packing that manifest gives the same records. A symbolic link (or anything\n"
+            "but a regular file) in DIR under a name to be written is refused, exit 1.\n",
             runExtract};
 }
 

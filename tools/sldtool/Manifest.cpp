@@ -1,7 +1,7 @@
 #include "Manifest.h"
 
 #include "Command.h"
-#include "FileIo.h"
+#include "SafeFiles.h"
 
 #include "demo/DemoAVI.h"
 #include "demo/DemoFrameDef.h"
@@ -114,22 +114,33 @@ void checkKeys(const QJsonObject& o, const QString& where, const QStringList& al
             bad(where, "unknown key \"" + it.key() + "\"");
 }
 
-QByteArray fileOf(const QJsonObject& o, const QString& baseDir, const QString& where, QString* path = nullptr)
+// The file that `key` names, read under the rule (regular files, inside the
+// manifest's folder unless --allow-outside).
+QByteArray fileOf(const QJsonObject& o, const TInputRule& rule, const QString& where, QString* path = nullptr,
+                  const char* key = "file", std::int64_t maxBytes = kMaxEmbeddedFile)
 {
-    if (!o.contains("file"))
-        bad(where, "needs a \"file\"");
-    const QString p = QDir(baseDir).absoluteFilePath(stringOf(o["file"], where + ".file"));
+    if (!o.contains(key))
+        bad(where, QString("needs a \"%1\"").arg(key));
+    const QString p = QDir(rule.folder).absoluteFilePath(stringOf(o[key], where + "." + key));
     if (path)
         *path = p;
     try {
-        return ReadWholeFile(p);
+        return ReadInputFile(p, rule, maxBytes);
     } catch (const InputError& e) {
         bad(where, QString::fromStdString(e.what()));
     }
 }
 
-void readKept(TExtendedRecord& r, const QJsonObject& o, const QString& where)
+// Parts no field takes: a file of them as extract writes it, or hexadecimal.
+void readKept(TExtendedRecord& r, const QJsonObject& o, const TInputRule& rule, const QString& where)
 {
+    if (o.contains("kept_parts_file")) {
+        if (o.contains("kept_parts"))
+            bad(where, "needs either \"kept_parts\" or \"kept_parts_file\", not both");
+        const QByteArray raw = fileOf(o, rule, where, nullptr, "kept_parts_file");
+        r.FKeptParts.assign(raw.begin(), raw.end());
+        return;
+    }
     if (!o.contains("kept_parts"))
         return;
     const QByteArray hex = stringOf(o["kept_parts"], where + ".kept_parts").toLatin1();
@@ -139,9 +150,10 @@ void readKept(TExtendedRecord& r, const QJsonObject& o, const QString& where)
     r.FKeptParts.assign(raw.begin(), raw.end());
 }
 
-std::unique_ptr<TExtendedRecord> readFrame(const QJsonObject& o, const QString& where)
+std::unique_ptr<TExtendedRecord> readFrame(const QJsonObject& o, const TInputRule& rule, const QString& where)
 {
-    checkKeys(o, where, {"type", "name", "rect", "font_size", "code_page", "units", "font_name", "kept_parts"});
+    checkKeys(o, where,
+              {"type", "name", "rect", "font_size", "code_page", "units", "font_name", "kept_parts", "kept_parts_file"});
     auto def = std::make_unique<TDemoFrameDef>();
     if (o.contains("name"))
         def->FName = ansiOf(o["name"], where + ".name");
@@ -160,16 +172,16 @@ std::unique_ptr<TExtendedRecord> readFrame(const QJsonObject& o, const QString& 
         def->FUnits = parseBits(o["units"], where + ".units", kUnitNames);
     if (o.contains("font_name"))
         def->FFontName = ansiOf(o["font_name"], where + ".font_name");
-    readKept(*def, o, where);
+    readKept(*def, o, rule, where);
     return def;
 }
 
-std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const QString& baseDir, const QString& where)
+std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const TInputRule& rule, const QString& where)
 {
     const QString type = o["type"].toString();
     if (type == "frame")
-        return readFrame(o, where);
-    checkKeys(o, where, {"type", "flags", "frame", "file", "text", "encoding", "kept_parts"});
+        return readFrame(o, rule, where);
+    checkKeys(o, where, {"type", "flags", "frame", "file", "text", "encoding", "kept_parts", "kept_parts_file"});
     std::unique_ptr<TDemoComponent> item;
     if (type == "text" || type == "rtf") {
         auto text = type == "text" ? std::make_unique<TDemoPlainText>() : std::make_unique<TDemoRTFText>();
@@ -178,7 +190,9 @@ std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const QString& b
         if (o.contains("text")) {
             text->FText = stringOf(o["text"], where + ".text").toStdU16String();
         } else {
-            const QByteArray bytes = fileOf(o, baseDir, where);
+            // A text holds at most MaxStringUnits code units, and UTF-8 needs
+            // at most three bytes for one.
+            const QByteArray bytes = fileOf(o, rule, where, nullptr, "file", std::int64_t(3 * MaxStringUnits));
             // Plain text files are UTF-8; an RTF file is one code unit per byte.
             const QString enc = o.contains("encoding") ? stringOf(o["encoding"], where + ".encoding")
                                                        : (type == "text" ? "utf8" : "bytes");
@@ -201,7 +215,7 @@ std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const QString& b
             graphic = std::make_unique<TDemoBitmap>();
         else
             graphic = std::make_unique<TDemoMetafile>();
-        const QByteArray bytes = fileOf(o, baseDir, where);
+        const QByteArray bytes = fileOf(o, rule, where);
         try {
             graphic->FGraphic->LoadFromBytes(type == "bitmap" ? ConvertToBmp(bytes) : bytes);
         } catch (const PictureError& e) {
@@ -211,7 +225,7 @@ std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const QString& b
     } else if (type == "clip") {
         auto clip = std::make_unique<TDemoAVI>();
         QString path;
-        const QByteArray bytes = fileOf(o, baseDir, where, &path);
+        const QByteArray bytes = fileOf(o, rule, where, &path);
         if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "AVI ")
             bad(where, "not an AVI file (RIFF form AVI)");
         // Saving the item copies this file into the record.
@@ -224,7 +238,7 @@ std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const QString& b
         item->FFlags = parseBits(o["flags"], where + ".flags", kFlagNames);
     if (o.contains("frame"))
         item->FFrameName = ansiOf(o["frame"], where + ".frame");
-    readKept(*item, o, where);
+    readKept(*item, o, rule, where);
     return item;
 }
 
@@ -245,9 +259,9 @@ void readList(TDemoFrame& frame, const QJsonValue& list, const QString& where, R
     }
 }
 
-void readItems(TDemoFrame& frame, const QJsonValue& list, const QString& baseDir, const QString& where)
+void readItems(TDemoFrame& frame, const QJsonValue& list, const TInputRule& rule, const QString& where)
 {
-    readList(frame, list, where, [&](const QJsonObject& o, const QString& at) { return readItem(o, baseDir, at); });
+    readList(frame, list, where, [&](const QJsonObject& o, const QString& at) { return readItem(o, rule, at); });
 }
 
 } // namespace
@@ -255,7 +269,7 @@ void readItems(TDemoFrame& frame, const QJsonValue& list, const QString& baseDir
 QJsonValue FlagsToJson(std::uint32_t flags) { return bitsToJson(flags, kFlagNames); }
 QJsonValue UnitsToJson(std::uint32_t units) { return bitsToJson(units, kUnitNames); }
 
-TPresentation ReadManifest(const QJsonObject& m, const QString& baseDir)
+TPresentation ReadManifest(const QJsonObject& m, const TInputRule& rule)
 {
     checkKeys(m, "", {"title", "background", "frames", "common", "slides"});
     TPresentation p;
@@ -268,10 +282,11 @@ TPresentation ReadManifest(const QJsonObject& m, const QString& baseDir)
     }
     if (m.contains("background")) {
         QJsonObject o{{"type", "bitmap"}, {"file", m["background"]}, {"flags", double(dfTitleBackground)}};
-        p.common->Add(readItem(o, baseDir, "background"));
+        p.common->Add(readItem(o, rule, "background"));
     }
-    readList(*p.common, m["frames"], "frames", readFrame);
-    readItems(*p.common, m["common"], baseDir, "common");
+    readList(*p.common, m["frames"], "frames",
+             [&](const QJsonObject& o, const QString& at) { return readFrame(o, rule, at); });
+    readItems(*p.common, m["common"], rule, "common");
     if (!m["slides"].isArray() || m["slides"].toArray().isEmpty())
         bad("slides", "expected a list of at least one slide");
     const QJsonArray slides = m["slides"].toArray();
@@ -279,10 +294,10 @@ TPresentation ReadManifest(const QJsonObject& m, const QString& baseDir)
         const QString at = "slides[" + QString::number(i) + "]";
         auto frame = std::make_unique<TDemoFrame>();
         if (slides[i].isArray()) {
-            readItems(*frame, slides[i], baseDir, at);
+            readItems(*frame, slides[i], rule, at);
         } else if (slides[i].isObject()) {
             checkKeys(slides[i].toObject(), at, {"items"});
-            readItems(*frame, slides[i].toObject()["items"], baseDir, at + ".items");
+            readItems(*frame, slides[i].toObject()["items"], rule, at + ".items");
         } else {
             bad(at, "expected {\"items\": [...]}");
         }

@@ -13,13 +13,16 @@
 // ITEM:  {"type": "text" | "rtf" | "bitmap" | "metafile" | "clip",
 //         "flags": ["align_left", ...] or a number (or names and numbers),
 //         "frame": "TEXT", "file": "relative/path" or "text": "inline text",
-//         "kept_parts": "hex"}
+//         "kept_parts": "hex" or "kept_parts_file": "relative/path"}
 // FRAME: {"type": "frame", "name": "...", "rect": [l, t, r, b], "font_size": 0,
 //         "code_page": 1250, "units": ["horz_pixels", ...] or a number,
-//         "font_name": "Arial", "kept_parts": "hex"}
-// Files are relative to the manifest's folder. Texts are UTF-8; RTF files
+//         "font_name": "Arial", "kept_parts": "hex" or "kept_parts_file": "..."}
+// Files are relative to the manifest's folder, and must be regular files
+// inside it (links resolved) unless --allow-outside lifts the folder rule. Texts are UTF-8; RTF files
 // are taken byte for byte. Pictures: BMP, WMF, EMF, and PNG/JPEG, which are
 // converted to BMP. Clips: AVI.
+
+#include "SafeFiles.h"
 
 #include "demo/DemoFrame.h"
 
@@ -37,9 +40,9 @@ struct TPresentation {
     std::vector<std::unique_ptr<sld::TDemoFrame>> slides;
 };
 
-// Builds the records a manifest describes; throws InputError naming the
-// entry that is wrong.
-TPresentation ReadManifest(const QJsonObject& manifest, const QString& baseDir);
+// Builds the records a manifest describes, reading the files it names under
+// `rule`; throws InputError naming the entry that is wrong.
+TPresentation ReadManifest(const QJsonObject& manifest, const TInputRule& rule);
 
 // Flags and units as the manifest names them (names, and a number for any
 // bits without a name).

@@ -5,6 +5,7 @@
 #include "FileIo.h"
 #include "Manifest.h"
 #include "Progress.h"
+#include "SafeFiles.h"
 
 #include "demo/PayloadWriter.h"
 
@@ -18,18 +19,19 @@ namespace {
 
 int runPack(const QStringList& argv, TToolIo&)
 {
-    const TArgs args(argv, {"-o", "--player"}, {});
+    const TArgs args(argv, {"-o", "--player"}, {"--allow-outside"});
     args.RequirePositional(1, "one MANIFEST.json");
     args.RequireOption("-o");
     const QString manifestPath = args.Positional()[0];
     QJsonParseError perr;
-    const QJsonDocument doc = QJsonDocument::fromJson(ReadWholeFile(manifestPath), &perr);
+    const QJsonDocument doc = QJsonDocument::fromJson(ReadRegularFile(manifestPath), &perr);
     if (perr.error != QJsonParseError::NoError)
         throw InputError(manifestPath.toStdString() + ": JSON error at offset " +
                          std::to_string(perr.offset) + ": " + perr.errorString().toStdString());
     if (!doc.isObject())
         throw InputError(manifestPath.toStdString() + ": the manifest must be a JSON object");
-    const TPresentation pres = ReadManifest(doc.object(), QFileInfo(manifestPath).absolutePath());
+    const TPresentation pres =
+        ReadManifest(doc.object(), {QFileInfo(manifestPath).absolutePath(), args.Has("--allow-outside")});
 
     sld::TPayloadWriter writer;
     {
@@ -55,13 +57,18 @@ int runPack(const QStringList& argv, TToolIo&)
 TCommand PackCommand()
 {
     return {"pack", "build a presentation from a manifest",
-            "usage: sldtool pack MANIFEST.json -o OUT [--player EXE]\n"
+            "usage: sldtool pack MANIFEST.json -o OUT [--player EXE] [--allow-outside]\n"
             "\n"
             "Builds the presentation the manifest describes (see README.md): the common\n"
-            "part and one zlib stream (level 9) per slide.\n"
-            "  -o OUT          the file to write\n"
-            "  --player EXE    write EXE with the payload appended and its offset in the\n"
-            "                  word at file offset 252; without it, the bare payload\n",
+            "part and one zlib stream (level 9) per slide. The files the manifest names\n"
+            "must be regular files (no FIFO, no device) of at most 2147418111 bytes, and\n"
+            "lie inside the manifest's folder once links are resolved; anything else is\n"
+            "refused with the reason, exit 1.\n"
+            "  -o OUT           the file to write\n"
+            "  --player EXE     write EXE with the payload appended and its offset in the\n"
+            "                   word at file offset 252; without it, the bare payload\n"
+            "  --allow-outside  also read files outside the manifest's folder (only for\n"
+            "                   a manifest you wrote yourself)\n",
             runPack};
 }
 

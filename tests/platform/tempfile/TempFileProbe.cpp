@@ -38,7 +38,8 @@ std::string MakeDirWithClip()
         std::puts("no directory");
         std::exit(4);
     }
-    sld::TExclusiveFile clip(dir + kClipName);
+    sld::TPrivateFileName made;
+    sld::TExclusiveFile clip(sld::CreatePrivateFile(kClipName, made));
     clip.Write("RIFF", 4);
     clip.Close();
     return dir;
@@ -101,7 +102,8 @@ int FullFileSystem()
     std::printf("%s\n", dir.c_str());
     const std::vector<char> clip(1024 * 1024, 'x');
     try {
-        sld::TExclusiveFile file(dir + kClipName);
+        sld::TPrivateFileName made;
+        sld::TExclusiveFile file(sld::CreatePrivateFile(kClipName, made));
         file.Write(clip.data(), clip.size());
         file.Close();
     } catch (const sld::EWriteError& e) {

@@ -61,6 +61,12 @@ TEST(PrivateTempDir, IsOursAloneUnderTheSystemTemporaryDirectory)
     EXPECT_EQ(QDir(QString::fromStdString(dir)).absolutePath(),
               QDir(QDir::tempPath()).absoluteFilePath(
                   QDir(QString::fromStdString(dir)).dirName()));
+    // This process reaches it through its handle.
+    const std::string handle = sld::PrivateTempDirHandlePath();
+    EXPECT_EQ(handle.rfind("/proc/self/fd/", 0), 0u) << handle;
+    struct stat viaHandle {};
+    ASSERT_EQ(::stat(handle.c_str(), &viaHandle), 0);
+    EXPECT_EQ(viaHandle.st_ino, st.st_ino);
 }
 
 TEST(PrivateTempDir, RemovedWithItsContentsAndMadeAnewAfterwards)
@@ -86,13 +92,42 @@ TEST(CreateFileExclusive, MakesAnOwnerOnlyFile)
     EXPECT_EQ(Contents(path), "RIFF....AVI ");
 }
 
-// All clips share one name: the second clip replaces the first.
-TEST(CreateFileExclusive, ReplacesAPreviousClip)
+// Writes `text` into a new file of the private directory, as an item does.
+sld::TPrivateFileName WritePrivate(const std::string& text)
+{
+    sld::TPrivateFileName made;
+    sld::TExclusiveFile file(sld::CreatePrivateFile(kClipName, made));
+    file.Write(text.data(), text.size());
+    file.Close();
+    return made;
+}
+
+// An entry that no live file of ours holds (a clip whose removal failed) is
+// replaced under the same name.
+TEST(CreatePrivateFile, ReplacesALeftoverUnderItsName)
 {
     const std::string path = ClipPath();
-    WriteClip(path, "first clip, longer");
-    WriteClip(path, "second");
+    WriteFile(path, "first clip, longer");
+    sld::TPrivateFileName made = WritePrivate("second");
+    EXPECT_EQ(made.name, kClipName);
+    EXPECT_EQ(made.location + "/", sld::PrivateTempDir() + kClipName + std::string("/"));
     EXPECT_EQ(Contents(path), "second");
+    EXPECT_EQ(Contents(made.path), "second");
+    EXPECT_TRUE(sld::DeletePrivateFile(made));
+}
+
+// A file of an earlier private directory is not removed from a later one
+// that holds a file of the same name.
+TEST(DeletePrivateFile, LeavesTheFileOfALaterDirectory)
+{
+    sld::TPrivateFileName old = WritePrivate("old");
+    sld::RemovePrivateTempDir();
+    sld::TPrivateFileName current = WritePrivate("current");
+    ASSERT_EQ(current.name, old.name);
+    EXPECT_FALSE(sld::DeletePrivateFile(old));
+    EXPECT_EQ(Contents(current.path), "current");
+    EXPECT_TRUE(sld::DeletePrivateFile(current));
+    EXPECT_FALSE(sld::DeletePrivateFile(current)); // already gone
 }
 
 // A link planted under the clip's name is replaced, never written through,
@@ -104,9 +139,9 @@ struct PlantedLink {
 
 void PrintTo(const PlantedLink& l, std::ostream* os) { *os << l.name; }
 
-class CreateFileExclusiveLink : public testing::TestWithParam<PlantedLink> {};
+class CreatePrivateFileLink : public testing::TestWithParam<PlantedLink> {};
 
-TEST_P(CreateFileExclusiveLink, IsNotFollowed)
+TEST_P(CreatePrivateFileLink, IsNotFollowed)
 {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
@@ -117,7 +152,7 @@ TEST_P(CreateFileExclusiveLink, IsNotFollowed)
     ::unlink(path.c_str());
     ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
 
-    WriteClip(path, "clip");
+    sld::TPrivateFileName made = WritePrivate("clip");
 
     struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
@@ -127,9 +162,10 @@ TEST_P(CreateFileExclusiveLink, IsNotFollowed)
         EXPECT_EQ(Contents(victim), "the victim's file");
     else
         EXPECT_NE(::lstat(victim.c_str(), &st), 0) << "the link's target was created";
+    sld::DeletePrivateFile(made);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CreateFileExclusiveLink,
+INSTANTIATE_TEST_SUITE_P(Cases, CreatePrivateFileLink,
                          testing::Values(PlantedLink{"ToAnExistingFile", true},
                                          PlantedLink{"Dangling", false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -205,6 +205,18 @@ TEST(SldTool, InfoListsEveryClassWithItsFields)
     // Every record's size is its stored header's.
     // header, flags, frame "F", text, kept part, end marker
     EXPECT_EQ(items[0]["size"].toInt(), 6 + 7 + 7 + 7 + 7 + 1);
+
+    // Extract writes the kept part to a file of its own, as it is, which
+    // packs back into the same records.
+    ASSERT_EQ(sldtool({"extract", dir + "/x.sld", dir + "/out"}).exitCode, 0);
+    const QJsonObject text =
+        QJsonDocument::fromJson(readFile(dir + "/out/manifest.json"))["slides"][0]["items"][0].toObject();
+    EXPECT_FALSE(text.contains("kept_parts"));
+    EXPECT_EQ(text["kept_parts_file"].toString(), "slide001-00.parts");
+    EXPECT_EQ(readFile(dir + "/out/slide001-00.parts"), QByteArray::fromHex("ff040063006100"));
+    const ToolRun again = sldtool({"pack", dir + "/out/manifest.json", "-o", dir + "/y.sld"});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(decompressedParts(dir + "/y.sld"), decompressedParts(dir + "/x.sld"));
 }
 
 struct UsageCase {

@@ -1,0 +1,7 @@
+#include "platform/log/Log.h"
+
+namespace sld {
+
+Q_LOGGING_CATEGORY(lcSldplay, "sldplay")
+
+} // namespace sld

@@ -1,0 +1,13 @@
+#pragma once
+// The program's one logging category, "sldplay". The player shows its user
+// only message 100 for whatever goes wrong; what was really wrong (a full
+// disk, a temporary directory refused) goes here, to stderr, so that it can
+// be found. QT_LOGGING_RULES="sldplay.debug=true" shows the finer notes.
+
+#include <QLoggingCategory>
+
+namespace sld {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSldplay)
+
+} // namespace sld

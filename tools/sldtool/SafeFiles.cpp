@@ -1,0 +1,251 @@
+#include "SafeFiles.h"
+
+#include "Command.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sldtool {
+namespace {
+
+std::string SystemMessage(int err)
+{
+    return std::error_code(err, std::generic_category()).message();
+}
+
+std::string Local(const QString& s) { return QFile::encodeName(s).toStdString(); }
+
+// Closes a descriptor when the scope ends.
+class TFd {
+public:
+    explicit TFd(int fd) : m_fd(fd) {}
+    ~TFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    return "not a regular file";
+}
+
+// The path the open file really has: what /proc says of the descriptor,
+// else the path with its links resolved.
+std::string OpenedPath(int fd, const std::string& given)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(link, buf, sizeof buf - 1);
+    if (n > 0) {
+        buf[n] = 0;
+        return buf;
+    }
+    char* real = ::realpath(given.c_str(), nullptr);
+    std::string out = real ? real : "";
+    std::free(real);
+    return out;
+}
+
+bool Inside(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return !path.empty() && path[0] == '/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+QByteArray ReadOpened(int fd, const std::string& shown, std::int64_t size)
+{
+    QByteArray bytes;
+    bytes.resize(qsizetype(size));
+    std::int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, bytes.data() + done, std::size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw InputError("cannot read " + shown + ": " + SystemMessage(errno));
+        if (n == 0)
+            break;  // it shrank meanwhile: what is there
+        done += n;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
+QByteArray ReadChecked(const QString& path, const TInputRule* rule, std::int64_t maxBytes)
+{
+    const std::string shown = path.toStdString();
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+    // below like any file that is not a regular one.
+    const TFd fd(::open(Local(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw InputError("cannot read " + shown + ": " + SystemMessage(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw InputError("cannot read " + shown + ": " + SystemMessage(errno));
+    if (!S_ISREG(st.st_mode))
+        throw InputError("cannot read " + shown + ": it is " + KindOf(st.st_mode) + ", and only regular files are read");
+    if (st.st_size > maxBytes)
+        throw InputError("cannot read " + shown + ": it is " + std::to_string(st.st_size) + " bytes, more than the " +
+                         std::to_string(maxBytes) + " that a record can hold");
+    if (rule && !rule->allowOutside) {
+        char* folder = ::realpath(Local(rule->folder).c_str(), nullptr);
+        const std::string realFolder = folder ? folder : "";
+        std::free(folder);
+        const std::string real = OpenedPath(fd.get(), Local(path));
+        if (realFolder.empty() || !Inside(real, realFolder))
+            throw InputError("cannot read " + shown + ": it lies outside the manifest's folder " + realFolder +
+                             (real != Local(path) ? " (it is " + real + " once links are resolved)" : std::string()) +
+                             "; pack reads files outside it only with --allow-outside");
+    }
+    return ReadOpened(fd.get(), shown, st.st_size);
+}
+
+} // namespace
+
+QByteArray ReadInputFile(const QString& path, const TInputRule& rule, std::int64_t maxBytes)
+{
+    return ReadChecked(path, &rule, maxBytes);
+}
+
+QByteArray ReadRegularFile(const QString& path, std::int64_t maxBytes)
+{
+    return ReadChecked(path, nullptr, maxBytes);
+}
+
+// One file of the target folder, open for writing.
+class TTargetDir::TOutFile {
+public:
+    TOutFile(const TTargetDir& dir, const QString& name) : m_shown(QDir(dir.m_path).filePath(name).toStdString())
+    {
+        const std::string local = Local(name);
+        struct stat st {};
+        if (::fstatat(dir.m_fd, local.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+            Refuse(st.st_mode);
+        // O_NOFOLLOW holds even if a link is put there after the look.
+        m_fd = ::openat(dir.m_fd, local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        0644);
+        if (m_fd < 0 && errno == ELOOP)
+            Refuse(S_IFLNK);
+        if (m_fd < 0)
+            throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+            Refuse(st.st_mode);
+    }
+    ~TOutFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TOutFile(const TOutFile&) = delete;
+    TOutFile& operator=(const TOutFile&) = delete;
+
+    void Write(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw InputError("cannot write " + m_shown + ": " + SystemMessage(n < 0 ? errno : ENOSPC));
+            data += n;
+            size -= std::size_t(n);
+        }
+    }
+    void Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && errno != EINTR)
+            throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
+    }
+
+private:
+    [[noreturn]] void Refuse(mode_t mode) const
+    {
+        throw InputError("will not write " + m_shown + ": it is " + KindOf(mode) +
+                         ", and extract neither writes through nor replaces one; remove it or choose another folder");
+    }
+
+    std::string m_shown;
+    int m_fd = -1;
+};
+
+TTargetDir::TTargetDir(const QString& path) : m_path(path)
+{
+    if (!QDir(path).mkpath("."))
+        throw InputError("cannot make " + path.toStdString());
+    m_fd = ::open(Local(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw InputError("cannot open " + path.toStdString() + ": " + SystemMessage(errno));
+}
+
+TTargetDir::~TTargetDir()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void TTargetDir::Write(const QString& name, std::span<const std::uint8_t> bytes)
+{
+    TOutFile out(*this, name);
+    out.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    out.Close();
+}
+
+void TTargetDir::Write(const QString& name, const QByteArray& bytes)
+{
+    Write(name, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+}
+
+void TTargetDir::CopyFrom(const QString& name, const QString& sourcePath)
+{
+    QFile in(sourcePath);
+    if (!in.open(QIODevice::ReadOnly))
+        throw InputError("cannot read " + sourcePath.toStdString() + ": " + in.errorString().toStdString());
+    TOutFile out(*this, name);
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(chunk, sizeof chunk);
+        if (n < 0)
+            throw InputError("cannot read " + sourcePath.toStdString() + ": " + in.errorString().toStdString());
+        if (n == 0)
+            break;
+        out.Write(chunk, std::size_t(n));
+    }
+    out.Close();
+}
+
+} // namespace sldtool
