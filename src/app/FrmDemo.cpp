@@ -5,6 +5,7 @@
 #include "dialogs/InputNumber.h"
 #include "dialogs/MessageForm.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/log/Log.h"
 #include "platform/system/Clock.h"
 #include "present/ClipPlacement.h"
 #include "present/CommonPart.h"
@@ -38,10 +39,6 @@ static void InitAppResources()
 namespace sld {
 
 namespace {
-
-// Clips that cannot be played never reach the user; they are traced here
-// (QT_LOGGING_RULES="sldplay.clip.info=true" shows them).
-Q_LOGGING_CATEGORY(lcClip, "sldplay.clip", QtWarningMsg)
 
 constexpr int kMinScreenWidth = 1024;
 constexpr int kMinScreenHeight = 768;

@@ -9,5 +9,8 @@
 namespace sld {
 
 Q_DECLARE_LOGGING_CATEGORY(lcSldplay)
+// Clips that cannot be played never reach the user; they are traced here,
+// quiet unless QT_LOGGING_RULES="sldplay.clip.info=true".
+Q_DECLARE_LOGGING_CATEGORY(lcClip)
 
 } // namespace sld
