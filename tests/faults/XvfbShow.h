@@ -25,6 +25,14 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 {
     *os << '[' << l.join(", ") << ']';
 }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s << '"';
+}
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
+}
 
 namespace faults {
 
