@@ -340,8 +340,8 @@ void TFrmDemo::FailStartup(std::string Message)
     FScreenBitmap = QImage();
     FWorkBitmap = QImage();
     FBusy = false;
-    for (QWidget* control : {static_cast<QWidget*>(LblCopyright), static_cast<QWidget*>(ImgProjektor),
-                             PnlAVI, PnlButtons})
+    const std::initializer_list<QWidget*> controls{LblCopyright, ImgProjektor, PnlAVI, PnlButtons};
+    for (QWidget* control : controls)
         control->hide();
     PbxAll->update();
 }
