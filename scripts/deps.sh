@@ -10,7 +10,8 @@ sld_packages=(
   libfontconfig-dev
   poppler-utils
   elfutils
-  libx11-dev
+  libx11-dev libxcb1-dev
+  x11-utils openbox
 )
 sld_install_deps() {
   local missing=()

@@ -125,7 +125,9 @@ QScreen* PlayerScreen()
 } // namespace
 
 TFrmDemo::TFrmDemo(std::string ExecutablePath)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    // Borderless and covering the screen (FormCreate), but not kept above
+    // other windows: its dialogs must come up above it.
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       FExecutablePath(std::move(ExecutablePath))
 {
     InitAppResources();
@@ -291,24 +293,18 @@ void TFrmDemo::FormCreate()
     const QSize device(int(std::lround(logical.width() * ratio)),
                        int(std::lround(logical.height() * ratio)));
     if (device.width() < kMinScreenWidth || device.height() < kMinScreenHeight) {
-        FReady = false;
         const TVarRec args[] = {TVarRec(std::int32_t(kMinScreenWidth)),
                                 TVarRec(std::int32_t(kMinScreenHeight))};
-        FErrorText = ToAnsi(WideFmtLoadStr(101, args));
+        FailStartup(ToAnsi(WideFmtLoadStr(101, args)));
         return;
     }
 
-    // Full screen by our own geometry: there may be no window manager.
-    setGeometry(QRect(QPoint(0, 0), logical));
-    // A hidden window gets its resize event only when shown; the anchored
-    // controls follow the new size at once, as they always did.
-    PlaceAnchoredControls();
+    CoverScreen();
     ProcessMessages();
 
     FPayload = std::make_unique<TDemoPayload>();
     if (!FPayload->LoadPayload(FExecutablePath)) {
-        FReady = false;
-        FErrorText = DamagedFileText();
+        FailStartup(DamagedFileText());
         return;
     }
 
@@ -321,14 +317,38 @@ void TFrmDemo::FormCreate()
         ShowSlide(0);
         FStartupDone = true;
     } catch (const std::exception&) {
-        FReady = false;
-        FErrorText = DamagedFileText();
-        // The window stays empty and white behind the message.
-        FScreenBitmap = QImage();
-        FWorkBitmap = QImage();
-        FBusy = false;
-        PbxAll->update();
+        FailStartup(DamagedFileText());
     }
+}
+
+void TFrmDemo::CoverScreen()
+{
+    // Full screen by our own geometry: there may be no window manager.
+    QScreen* screen = PlayerScreen();
+    setGeometry(QRect(QPoint(0, 0), screen ? screen->geometry().size() : size()));
+    // A hidden window gets its resize event only when shown; the anchored
+    // controls follow the new size at once, as they always did.
+    PlaceAnchoredControls();
+}
+
+void TFrmDemo::FailStartup(std::string Message)
+{
+    FReady = false;
+    FErrorText = std::move(Message);
+    // Behind the message the window covers the screen, white and empty
+    // (a small screen is refused before the window is sized): no slide, no
+    // clip that would start when the window is activated, no live buttons.
+    CoverScreen();
+    CloseMediaPlayer();
+    FSlideFrame.reset();
+    FVideoState = vsNone;
+    FScreenBitmap = QImage();
+    FWorkBitmap = QImage();
+    FBusy = false;
+    const std::initializer_list<QWidget*> controls{LblCopyright, ImgProjektor, PnlAVI, PnlButtons};
+    for (QWidget* control : controls)
+        control->hide();
+    PbxAll->update();
 }
 
 void TFrmDemo::SortCommonPart()

@@ -98,6 +98,11 @@ private:
     void FormActivate();
     void FormDestroy();
     void SortCommonPart();
+    // Places the window at (0, 0) with the screen's size.
+    void CoverScreen();
+    // Start-up has failed with Message (ANSI code page): the window is left
+    // empty and white for the message to stand over.
+    void FailStartup(std::string Message);
 
     // The slide change and its drawing steps.
     void ChangeSlide(std::int32_t Index);

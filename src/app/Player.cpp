@@ -4,6 +4,7 @@
 #include "app/FrmDemo.h"
 #include "app/WaitForm.h"
 #include "dialogs/MessageForm.h"
+#include "platform/window/MainWindow.h"
 
 #include <QApplication>
 
@@ -14,6 +15,9 @@ int RunPlayer(const std::string& ExecutablePath)
     SetApplicationTitle("Demo");
     ShowWaitForm();
     TFrmDemo form(ExecutablePath);
+    // The message dialogs belong to it, also before a window manager has
+    // made it the active window.
+    SetMainWindow(&form);
     if (WaitForm())
         WaitForm()->hide();
     form.show();

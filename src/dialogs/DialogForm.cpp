@@ -1,11 +1,14 @@
 #include "dialogs/DialogForm.h"
 
 #include "dialogs/ModalResult.h"
+#include "platform/window/MainWindow.h"
+#include "platform/window/WindowTitle.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace sld {
 
@@ -45,7 +48,22 @@ void TDialogForm::showEvent(QShowEvent* event)
         const QRect frame = frameGeometry();
         move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
     }
+    // The native window exists but is not mapped yet: what the window manager
+    // is to know, it learns before the dialog appears. A dialog that belongs
+    // to no window is kept above that window (here: the player's) by nobody.
+    QWidget* owner = ModalOwner();
+    if (owner && owner != this && owner->windowHandle() && windowHandle())
+        windowHandle()->setTransientParent(owner->windowHandle());
+    ShowExactTitle(this);
     QDialog::showEvent(event);
+}
+
+void TDialogForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Qt has just handed the new title on, with its own addition.
+    if (event->type() == QEvent::WindowTitleChange)
+        ShowExactTitle(this);
 }
 
 TAverageCharSize AverageCharSize(const QFont& font)

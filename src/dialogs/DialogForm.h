@@ -1,7 +1,9 @@
 #pragma once
 // A dialog-style form as the toolkit made them: fixed size, Escape presses
 // the cancel button (nothing without one), closing the window gives mrCancel,
-// and it can be centred on the screen when it is shown.
+// and it can be centred on the screen when it is shown. It is shown as a
+// transient of the window it belongs to (see ModalOwner), with its caption
+// exactly as set.
 
 #include <QDialog>
 
@@ -30,6 +32,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QPushButton* FCancelButton = nullptr;

@@ -6,6 +6,8 @@
 // show goes on: the next slide is shown as sldtool renders it, and a later
 // slide's small clip fits again, is written and opened. A first slide whose clip
 // does not fit is a start-up failure: message 100, and the player ends.
+// Each runs on a bare X server and under openbox: the message stands over
+// the player window, with the keyboard in it, either way.
 #include "ImageCompare.h"
 #include "XvfbShow.h"
 
@@ -54,14 +56,16 @@ QString MakeShow(const QString& dir, const QString& clip2, const QString& clip4,
 }
 
 // Slide 2 could not be decoded: while the message stood, the player had two
-// windows; once answered, one, showing the background and the common items
-// (sldtool's rendering of slide 5). Slide 3, after Next, shows as sldtool
-// renders it.
+// windows, the message over what the player could compose: the background
+// and the common items (sldtool's rendering of slide 5); once answered, one,
+// showing just that. Slide 3, after Next, shows as sldtool renders it.
 void ExpectReportedAndShowGoesOn(const QString& dir, const QString& show)
 {
     EXPECT_EQ(ReadText(dir + "/windows-2"), "2") << "no message for the clip that cannot be written";
     EXPECT_EQ(ReadText(dir + "/open-2"), "0") << "a clip file is open on the failed slide";
     EXPECT_EQ(ReadText(dir + "/windows-2-answered"), "1") << "the message did not close";
+    ExpectDialogOverPlayer(ReadWindows(dir, "message"), QImage(dir + "/message.png"),
+                           Render(show, 5, dir + "/expected-5.png"), "Błąd", false);
     for (const auto& [shot, slide] : {std::pair{2, 5}, std::pair{3, 3}}) {
         const QImage actual(dir + QString("/slide-%1.png").arg(shot));
         const QImage expected = Render(show, slide, dir + QString("/expected-%1.png").arg(slide));
@@ -81,6 +85,7 @@ windows >"$out/windows-2"
 openclips >"$out/open-2"
 listtmp during-2
 shot message
+props message
 key Return
 settle
 windows >"$out/windows-2-answered"
@@ -90,11 +95,27 @@ settle
 shot slide-3
 )SH";
 
-TEST(FullTemp, ClipThatDoesNotFitIsReportedAndTheShowGoesOn)
+class FullTemp : public testing::TestWithParam<TDesktop> {
+protected:
+    // The tools this run needs beyond the harness's own, and its scratch folder.
+    QStringList Tools(QStringList extra) const
+    {
+        if (GetParam() == TDesktop::Openbox)
+            extra << "openbox";
+        return extra;
+    }
+    QString ScratchDir(const char* name) const
+    {
+        return sldtest::scratchDir(QString("%1-%2").arg(name, DesktopName(GetParam())));
+    }
+    TXServer Server() const { return TXServer{GetParam()}; }
+};
+
+TEST_P(FullTemp, ClipThatDoesNotFitIsReportedAndTheShowGoesOn)
 {
-    if (const QString tool = MissingTool({"ffmpeg"}); !tool.isEmpty())
+    if (const QString tool = MissingTool(Tools({"ffmpeg"})); !tool.isEmpty())
         GTEST_SKIP() << tool << " is missing";
-    const QString dir = sldtest::scratchDir("faults-full-temp");
+    const QString dir = ScratchDir("faults-full-temp");
     const TTempLimit limit = SmallTemp(dir, kTmpfsKb);
     RecordProperty("temp_limit", limit.Name());
 
@@ -122,7 +143,7 @@ endbutton
 finish 20
 listtmp after
 )SH").arg("'" + small + "'"),
-                               limit);
+                               limit, Server());
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
@@ -141,11 +162,11 @@ listtmp after
 // A temporary directory that cannot hold the private directory (TMPDIR
 // names a plain file): no clip file can be created at all, which the player
 // treats like the full disk.
-TEST(FullTemp, TemporaryDirectoryThatIsNoDirectoryIsReportedAndTheShowGoesOn)
+TEST_P(FullTemp, TemporaryDirectoryThatIsNoDirectoryIsReportedAndTheShowGoesOn)
 {
-    if (const QString tool = MissingTool(); !tool.isEmpty())
+    if (const QString tool = MissingTool(Tools({})); !tool.isEmpty())
         GTEST_SKIP() << tool << " is missing";
-    const QString dir = sldtest::scratchDir("faults-no-temp-dir");
+    const QString dir = ScratchDir("faults-no-temp-dir");
     const QString clip = sldtest::sourcePath("samples/sample/clip.avi");
     QString error;
     const QString show = MakeShow(dir, clip, clip, &error);
@@ -158,7 +179,8 @@ echo plain >"$TMPDIR"
 endbutton
 finish 20
 cat "$TMPDIR" >"$out/plain"
-)SH");
+)SH",
+                               {}, Server());
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
@@ -169,11 +191,11 @@ cat "$TMPDIR" >"$out/plain"
 
 // The first slide's clip does not fit: a start-up failure, reported with
 // message 100, after which the player ends; the private directory goes too.
-TEST(FullTemp, FirstSlideClipThatDoesNotFitEndsThePlayerAndLeavesNothing)
+TEST_P(FullTemp, FirstSlideClipThatDoesNotFitEndsThePlayerAndLeavesNothing)
 {
-    if (const QString tool = MissingTool({"ffmpeg"}); !tool.isEmpty())
+    if (const QString tool = MissingTool(Tools({"ffmpeg"})); !tool.isEmpty())
         GTEST_SKIP() << tool << " is missing";
-    const QString dir = sldtest::scratchDir("faults-full-temp-first");
+    const QString dir = ScratchDir("faults-full-temp-first");
     const TTempLimit limit = SmallTemp(dir, kTmpfsKb);
     RecordProperty("temp_limit", limit.Name());
     const QString big = MakeClip(dir, "big.avi", {640, 480}, 4, 2);
@@ -192,6 +214,7 @@ TEST(FullTemp, FirstSlideClipThatDoesNotFitEndsThePlayerAndLeavesNothing)
 start
 windows >"$out/windows"
 shot message
+props message
 key Return
 finish 20
 listtmp after
@@ -202,11 +225,16 @@ else
 fi
 echo $? >"$out/check-status"
 )SH").arg(Bin("sldtool")),
-                               limit);
+                               limit, Server());
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     EXPECT_EQ(ReadText(dir + "/windows"), "2") << "no message over the window";
+    // Behind the message the window is empty and white, its buttons too.
+    QImage white(kWidth, kHeight, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ExpectDialogOverPlayer(ReadWindows(dir, "message"), QImage(dir + "/message.png"), white, "Błąd",
+                           true);
     EXPECT_EQ(ReadText(dir + "/status"), "1");
     EXPECT_EQ(Listing(dir, "after"), QStringList()) << "left in TMPDIR";
 
@@ -223,5 +251,10 @@ echo $? >"$out/check-status"
         << report.toStdString();
     EXPECT_EQ(ReadText(dir + "/check-status"), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FullTemp, testing::ValuesIn(kDesktops),
+                         [](const testing::TestParamInfo<TDesktop>& i) {
+                             return std::string(DesktopName(i.param));
+                         });
 
 } // namespace

@@ -10,21 +10,44 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 
 namespace faults {
 namespace {
 
 const QString kBin = QStringLiteral(SLD_BINARY_DIR "/bin");
-const QString kXvfbScreen = QStringLiteral("-screen 0 1280x1024x24");
 
-// The shell functions every script gets. The player runs as a job of its own
-// (set -m): a background command of a shell without job control has SIGINT
-// ignored, and the player rightly leaves an ignored signal alone.
+// The X server and the window manager, then the shell functions every
+// script gets. Xvfb picks a free display itself (-displayfd), so scripts
+// running side by side never race for one. The player runs as a job of its
+// own (set -m): a background command of a shell without job control has
+// SIGINT ignored, and the player rightly leaves an ignored signal alone.
 const char* const kPrelude = R"SH(set -u
 set -m
 out=%1
 show=%2
 player_fsize_kb=%5
+servers=
+trap 'kill $servers 2>/dev/null' EXIT
+rm -f "$out/.display"
+Xvfb -displayfd 3 -screen 0 %6x24 -nolisten tcp 3>"$out/.display" >"$out/xvfb.log" 2>&1 &
+servers=$!
+for i in $(seq 100); do [ -s "$out/.display" ] && break; sleep 0.1; done
+[ -s "$out/.display" ] || { echo "Xvfb failed to start" >&2; exit 4; }
+export DISPLAY=":$(head -n 1 "$out/.display")"
+if [ %7 = openbox ]; then
+  # Its own empty configuration folders: the stock configuration, and
+  # nothing of the machine's user.
+  XDG_CONFIG_HOME="$out/wm-config" XDG_CACHE_HOME="$out/wm-cache" \
+    openbox --sm-disable >"$out/openbox.log" 2>&1 &
+  servers="$servers $!"
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    { echo "openbox did not start" >&2; exit 4; }
+fi
 export TMPDIR="$out/tmp"
 export XDG_RUNTIME_DIR="$out/xdg"
 export QT_QPA_PLATFORM=xcb
@@ -67,6 +90,19 @@ endbutton() { click %4; }
 # the screen lies on the player's window and on a centred dialog.
 key() { xdotool mousemove 640 512 key "$@"; sleep 0.1; }
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# The player's visible windows as the window manager sees them: each one's
+# id, client area on the screen and the properties the tests read; then the
+# window with the keyboard focus.
+props() {
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    printf 'window 0x%x\n' "$w"
+    xwininfo -id "$w" | sed -n -e 's/^ *Absolute upper-left X: *\(-*[0-9]*\)$/x \1/p' \
+      -e 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)$/y \1/p' \
+      -e 's/^ *Width: *\([0-9]*\)$/width \1/p' -e 's/^ *Height: *\([0-9]*\)$/height \1/p'
+    LC_ALL=C.UTF-8 xprop -id "$w" WM_NAME _NET_WM_NAME WM_TRANSIENT_FOR _NET_WM_STATE
+  done >"$out/$1.props"
+  printf 'focus 0x%x\n' "$(xdotool getwindowfocus 2>/dev/null || echo 0)" >>"$out/$1.props"
+}
 listtmp() { (cd "$TMPDIR" && find . -mindepth 1 | sort) >"$out/$1.lst"; }
 openclips() { ls -l /proc/"$pid"/fd 2>/dev/null | grep -c 'DEMOTMP'; }
 # Waits at most $1 seconds for the player to end and writes its status
@@ -128,7 +164,7 @@ QString Bin(const QString& program)
 
 QString MissingTool(const QStringList& extra)
 {
-    for (const QString& tool : QStringList{"xvfb-run", "xdotool", "import"} + extra)
+    for (const QString& tool : QStringList{"Xvfb", "xdotool", "import", "xprop", "xwininfo"} + extra)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return tool;
     for (const QString& program : {QStringLiteral("sldplay"), QStringLiteral("sldtool")})
@@ -213,7 +249,13 @@ QImage WithoutButtons(const QImage& image)
     return out;
 }
 
-TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTempLimit limit)
+const char* DesktopName(TDesktop desktop)
+{
+    return desktop == TDesktop::Openbox ? "openbox" : "bare";
+}
+
+TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTempLimit limit,
+               TXServer server)
 {
     TRun run;
     const QString tmp = dir + "/tmp";
@@ -225,24 +267,26 @@ TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTe
     const QString script = QString::fromUtf8(kPrelude)
                                .arg(ShellQuote(dir), ShellQuote(show), PointArg(NextButton()),
                                     PointArg(EndButton()),
-                                    QString::number(limit.Kind == TTempLimit::FileSize ? limit.Kb : 0)) +
+                                    QString::number(limit.Kind == TTempLimit::FileSize ? limit.Kb : 0),
+                                    QString("%1x%2").arg(server.Screen.width()).arg(server.Screen.height()),
+                                    QString::fromLatin1(DesktopName(server.Desktop))) +
                            body;
     if (!WriteFile(dir + "/run.sh", script.toUtf8())) {
         run.output = "cannot write the script";
         return run;
     }
-    QString program = "xvfb-run";
-    QStringList args{"-a", "-s", kXvfbScreen, "bash", dir + "/run.sh"};
+    QString program = "bash";
+    QStringList args{dir + "/run.sh"};
     if (limit.Kind == TTempLimit::Tmpfs) {
         program = "unshare";
         args = QStringList{"-m", "--propagation", "private", "sh", "-c",
                            "mount -t tmpfs -o size=\"$1\"k,mode=0700 tmpfs \"$2\" || exit 4; "
                            "shift 2; exec \"$@\"",
-                           "sh", QString::number(limit.Kb), tmp, "xvfb-run"} +
+                           "sh", QString::number(limit.Kb), tmp, "bash"} +
                args;
     }
-    // xvfb-run -a can lose the race for a display number to another test's
-    // server; the script has not run then, so it is started again.
+    // A server that did not come up leaves the script unrun; it is started
+    // again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -303,6 +347,129 @@ bool IsPrivateDirWith(const QStringList& listing, const QStringList& files)
         expected << privateDir + "/" + f;
     expected.sort();
     return listing.mid(1) == expected;
+}
+
+} // namespace faults
+
+namespace faults {
+
+namespace {
+
+// The value of one xprop line: `NAME(TYPE) = "text"` gives the text, `NAME(TYPE) = `
+// an empty one, a missing property a null string.
+QString XpropText(const QString& line)
+{
+    const int eq = line.indexOf(" = ");
+    if (eq < 0)
+        return {};
+    QString value = line.mid(eq + 3);
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    value.replace("\\\"", "\"").replace("\\\\", "\\");
+    return value.isNull() ? QString("") : value;
+}
+
+quint32 HexId(const QString& text)
+{
+    return text.trimmed().toUInt(nullptr, 16);
+}
+
+} // namespace
+
+TWindowList ReadWindows(const QString& dir, const QString& name)
+{
+    TWindowList list;
+    QFile f(dir + "/" + name + ".props");
+    if (!f.open(QIODevice::ReadOnly))
+        return list;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        const QString word = line.section(' ', 0, 0);
+        const QString rest = line.section(' ', 1);
+        if (word == "window") {
+            list.Windows.push_back(TXWindow{HexId(rest), {}, {}, {}, 0, {}});
+            continue;
+        }
+        if (word == "focus") {
+            list.Focus = HexId(rest);
+            continue;
+        }
+        if (list.Windows.empty())
+            continue;
+        TXWindow& w = list.Windows.back();
+        if (word == "x")
+            w.Geometry.moveLeft(rest.toInt());
+        else if (word == "y")
+            w.Geometry.moveTop(rest.toInt());
+        else if (word == "width")
+            w.Geometry.setWidth(rest.toInt());
+        else if (word == "height")
+            w.Geometry.setHeight(rest.toInt());
+        else if (line.startsWith("WM_NAME("))
+            w.WmName = XpropText(line);
+        else if (line.startsWith("_NET_WM_NAME("))
+            w.NetWmName = XpropText(line);
+        else if (line.startsWith("WM_TRANSIENT_FOR(") && line.contains('#'))
+            w.TransientFor = HexId(line.section('#', 1));
+        else if (line.startsWith("_NET_WM_STATE("))
+            w.States = XpropText(line).split(", ", Qt::SkipEmptyParts);
+    }
+    return list;
+}
+
+const TXWindow* TWindowList::Player() const
+{
+    for (const TXWindow& w : Windows)
+        if (w.TransientFor == 0)
+            return &w;
+    return nullptr;
+}
+
+const TXWindow* TWindowList::Dialog() const
+{
+    for (const TXWindow& w : Windows)
+        if (w.TransientFor != 0)
+            return &w;
+    return nullptr;
+}
+
+void ExpectDialogOverPlayer(const TWindowList& seen, const QImage& shot, const QImage& under,
+                            const QString& caption, bool withPanel)
+{
+    ASSERT_EQ(seen.Windows.size(), 2u) << "the player window and its dialog";
+    const TXWindow* player = seen.Player();
+    const TXWindow* dialog = seen.Dialog();
+    ASSERT_NE(player, nullptr) << "every window is transient for another";
+    ASSERT_NE(dialog, nullptr) << "the dialog is transient for no window";
+    const QRect screen(QPoint(0, 0), shot.size());
+    EXPECT_EQ(player->Geometry, screen) << "the player window does not cover the screen";
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STAYS_ON_TOP"})
+        EXPECT_FALSE(player->States.contains(QLatin1String(state))) << "the player stays on top";
+    EXPECT_EQ(dialog->TransientFor, player->Id) << "the dialog belongs to another window";
+    EXPECT_EQ(dialog->WmName, caption);
+    EXPECT_EQ(dialog->NetWmName, caption) << "the caption the window manager shows";
+    EXPECT_EQ(seen.Focus, dialog->Id) << "the keyboard is not in the dialog";
+
+    ASSERT_EQ(shot.size(), under.size());
+    const QImage a = withPanel ? shot.convertToFormat(QImage::Format_RGB32) : WithoutButtons(shot);
+    const QImage b = withPanel ? under.convertToFormat(QImage::Format_RGB32) : WithoutButtons(under);
+    // A frame of openbox's theme: the title bar above, a border of a pixel
+    // or two elsewhere; taken generously.
+    const QRect frame = dialog->Geometry.adjusted(-8, -32, 8, 8);
+    int inside = 0, differing = 0, outsideDiffering = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const bool same = a.pixel(x, y) == b.pixel(x, y);
+            if (dialog->Geometry.contains(x, y)) {
+                ++inside;
+                differing += !same;
+            } else if (!frame.contains(x, y)) {
+                outsideDiffering += !same;
+            }
+        }
+    }
+    EXPECT_GT(differing * 2, inside) << "the dialog's pixels are not on the screen: " << differing
+                                     << " of " << inside << " differ from the player's";
+    EXPECT_EQ(outsideDiffering, 0) << "pixels around the dialog that the player does not show";
 }
 
 } // namespace faults

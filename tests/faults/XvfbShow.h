@@ -1,9 +1,10 @@
 #pragma once
 // The player run for real: a show packed by sldtool behind sldplay, started
-// on a fresh Xvfb screen of 1280 x 1024 x 24 (no window manager) by a shell
-// script that drives it with xdotool and leaves its findings in files of the
-// test's scratch folder. The script gets a few shell functions (see
-// XvfbShow.cpp) so each test only writes the steps that matter to it.
+// on a fresh Xvfb screen (1280 x 1024 x 24 unless told), bare or managed by
+// openbox, by a shell script that drives it with xdotool and leaves its
+// findings in files of the test's scratch folder. The script gets a few
+// shell functions (see XvfbShow.cpp) so each test only writes the steps that
+// matter to it.
 
 #include <QImage>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <ostream>
+#include <vector>
 
 // Test messages and failed comparisons print Qt's texts as UTF-8.
 inline std::ostream& operator<<(std::ostream& os, const QString& s)
@@ -22,6 +24,14 @@ inline std::ostream& operator<<(std::ostream& os, const QString& s)
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {
     *os << '[' << l.join(", ") << ']';
+}
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s << '"';
+}
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
 }
 
 namespace faults {
@@ -88,10 +98,56 @@ struct TTempLimit {
 // past it fails (EFBIG) as one on a full disk does (ENOSPC).
 TTempLimit SmallTemp(const QString& dir, int kb);
 
-// Runs `body` after the shell functions, on a fresh Xvfb. In the script:
-// $out is `dir`, $show the show, $TMPDIR the player's temporary directory
-// (dir/tmp, made empty), limited as `limit` says.
-TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTempLimit limit = {});
+// Who manages the windows: nobody (a kiosk, a bare X server), or openbox,
+// which keeps its own stacking and focus rules.
+enum class TDesktop { Bare, Openbox };
+const char* DesktopName(TDesktop desktop);
+inline void PrintTo(TDesktop d, std::ostream* os) { *os << DesktopName(d); }
+inline const TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox};
+
+// The X server a script runs on.
+struct TXServer {
+    TDesktop Desktop = TDesktop::Bare;
+    QSize Screen{kWidth, kHeight};
+};
+
+// Runs `body` after the shell functions, on a fresh Xvfb of its own (and
+// with openbox when `server` says so). In the script: $out is `dir`, $show
+// the show, $TMPDIR the player's temporary directory (dir/tmp, made empty),
+// limited as `limit` says. `props NAME` writes what the window manager sees
+// of the player's windows into dir/NAME.props (see ReadWindows).
+TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTempLimit limit = {},
+               TXServer server = {});
+
+// One of the player's windows as the X server holds it.
+struct TXWindow {
+    quint32 Id = 0;
+    QRect Geometry;        // the client area, in screen pixels
+    QString WmName;        // WM_NAME; null when the window has none
+    QString NetWmName;     // _NET_WM_NAME, the name window managers show
+    quint32 TransientFor = 0;
+    QStringList States;    // _NET_WM_STATE
+};
+
+// What `props` wrote: the player's visible windows and the window that
+// has the keyboard focus.
+struct TWindowList {
+    std::vector<TXWindow> Windows;
+    quint32 Focus = 0;
+    // The window that is transient for no other, and the one that is.
+    const TXWindow* Player() const;
+    const TXWindow* Dialog() const;
+};
+TWindowList ReadWindows(const QString& dir, const QString& name);
+
+// The player's dialog captioned `caption` stands over the player window,
+// which covers the screen: the dialog is transient for the player window,
+// has the keyboard focus, carries exactly its caption (nothing appended),
+// and its pixels are on the screen shot (most of its client area differs
+// from `under`, what the player shows, all outside its frame equals it but
+// for the button panel when `withPanel`). The player does not stay on top.
+void ExpectDialogOverPlayer(const TWindowList& seen, const QImage& shot, const QImage& under,
+                            const QString& caption, bool withPanel);
 
 // A file of the scratch folder as text, trimmed; "" when it is missing.
 QString ReadText(const QString& path);
