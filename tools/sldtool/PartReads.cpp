@@ -30,8 +30,8 @@ int TPartReads::SameStreamAs(int part) const
 
 std::string TPartReads::NotRead() const
 {
-    return "not read: the parts overlap and the check has inflated " + std::to_string(m_spent) +
-           " bytes for the parts before this one, past its budget of " + std::to_string(m_budget) +
+    return "not read: the parts overlap, and inflating the parts before this one has come to " +
+           std::to_string(m_spent) + " bytes, past the budget of " + std::to_string(m_budget) +
            " (twice what this payload's parts inflate to at most when they lie side by side)";
 }
 

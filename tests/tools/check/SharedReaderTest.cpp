@@ -289,37 +289,48 @@ TEST(SharedReader, ManyPartsAtOneStreamAreReadOnce)
     EXPECT_TRUE(player.refused.empty());
     QElapsedTimer clock;
     clock.start();
-    const ToolRun r = tool({"check", writeShow("many-at-one", payload)});
+    const QString path = writeShow("many-at-one", payload);
+    const ToolRun r = tool({"check", path});
     const qint64 ms = clock.elapsed();
     EXPECT_EQ(r.exitCode, 0) << r.out.right(2000).toStdString();
     EXPECT_TRUE(r.out.contains(QString("part %1 (slide %1) at offset").arg(kSlides))) << r.out.right(2000).toStdString();
     EXPECT_EQ(r.out.count("the same stream as part 1 (the same offset)"), kSlides - 1);
     RecordProperty("check_ms", int(ms));
+    // info reads every part too.
+    const ToolRun info = tool({"info", path});
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QString("slide %1 (part %1 at offset").arg(kSlides))) << info.err.toStdString();
 }
 
-// Streams that begin inside one another and share the bytes that expand:
-// stream k starts 7 k bytes in, at a zlib header and a stored block that
-// holds the headers of the streams after it, and all of them end in the same
-// 16 MiB of zeros. Each reading inflates 16 MiB from a payload of some 17
-// KiB, so check stops once its budget is spent, lists the parts it did not
-// read, and for those it read says what the player says.
+// Streams that begin inside one another and share the bytes that expand.
+// Stream k starts 14 k bytes in: a zlib header, a stored block holding a
+// terminator (so the part loads: an empty slide), and a stored block holding
+// the streams after it; all of them end in the same 16 MiB of zeros (whose
+// check sum is right for the last stream only: behind the terminator, that
+// does not matter). Each reading inflates 16 MiB from a payload of some
+// 20 KiB, so check stops once its budget is spent and lists the parts it did
+// not read; those it read pass, as the player loads them.
 TEST(SharedReader, OverlappingStreamsShareOneBudget)
 {
     constexpr int kStreams = 200;
+    constexpr unsigned kLevel = 14;  // bytes of one stream before the next begins
     Bytes tail = zeroStream(16);
     tail.erase(tail.begin(), tail.begin() + 2);  // its zlib header: its blocks follow the stored ones
     Bytes nested;
     for (int k = 0; k < kStreams; ++k) {
-        const unsigned len = unsigned(7 * (kStreams - 1 - k));  // the headers of the streams after this one
-        nested = nested + bytes({0x78, 0x01, 0x00}) + u16(len) + u16(~len & 0xFFFF);
+        const unsigned rest = kLevel * unsigned(kStreams - 1 - k);  // the streams after this one
+        nested = nested + bytes({0x78, 0x01}) +                      // zlib header
+                 bytes({0x00, 0x02, 0x00, 0xFD, 0xFF, 0x00, 0x00}) +  // stored block: the terminator
+                 bytes({0x00}) + u16(rest) + u16(~rest & 0xFFFF);     // stored block: what follows
     }
-    const Bytes payload = payloadOf({kCommon, nested + tail}, [](const auto& s) {
+    const Bytes payload = payloadOf({kCommon, nested + tail}, [&](const auto& s) {
         std::vector<std::uint32_t> table{s[0]};
         for (int k = 0; k < kStreams; ++k)
-            table.push_back(s[1] + std::uint32_t(7 * k));
+            table.push_back(s[1] + kLevel * std::uint32_t(k));
         return table;
     });
-    const ToolRun r = tool({"check", writeShow("overlapping", payload)});
+    const QString path = writeShow("overlapping", payload);
+    const ToolRun r = tool({"check", path});
     EXPECT_EQ(r.exitCode, 1) << r.out.right(2000).toStdString();
     const auto lines = problemLines(r.out);
     std::vector<int> read;
@@ -335,6 +346,11 @@ TEST(SharedReader, OverlappingStreamsShareOneBudget)
     const double reading = double(16 << 20);
     EXPECT_LE(double(read.size() - 1) * reading, budget) << read.size() << " parts read";
     EXPECT_GT(lines.size(), std::size_t(kStreams / 2));
+    // info stops at the budget as well, naming the first part it did not read.
+    const ToolRun info = tool({"info", path});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_TRUE(info.err.contains(QString("part %1 not read: the parts overlap").arg(read.size() + 1)))
+        << info.err.toStdString();
     // Every part read has the player's verdict.
     const TPlayerVerdict player = playerVerdict(payload, read);
     for (int i : read) {
