@@ -15,7 +15,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace sldtool {
