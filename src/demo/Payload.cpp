@@ -1,8 +1,6 @@
 #include "demo/Payload.h"
 
-#include "demo/DemoClasses.h"
 #include "platform/io/ByteReader.h"
-#include "platform/picture/Graphic.h"
 
 #include <libdeflate.h>
 #include <sys/mman.h>
@@ -37,18 +35,21 @@ TPartInput partInput(const std::vector<std::uint8_t>& payload, const std::vector
     return {std::span<const std::uint8_t>(payload).subspan(start, end - start), next - start};
 }
 
-// What zlib's result rc after total_out bytes means for the part.
-TDemoDataError zlibDamage(int rc, const char* message, int part, std::size_t at)
+// What zlib's result rc means for the part, placed at the decompressed
+// offset it got to, with the compressed byte it had read up to.
+TDemoDataError zlibDamage(int rc, const z_stream& z, int part)
 {
+    const std::string where = " at compressed byte " + std::to_string(z.total_in) + " of the part";
     if (rc == Z_BUF_ERROR)
-        return TDemoDataError("compressed data ends before the part's end", part, std::int64_t(at));
-    return TDemoDataError("compressed data damaged (" + std::string(message ? message : "inflate error") + ")",
-                          part, std::int64_t(at));
+        return TDemoDataError("compressed data ends before the part's end" + where, part,
+                              std::int64_t(z.total_out));
+    return TDemoDataError("compressed data damaged (" + std::string(z.msg ? z.msg : "inflate error") + ")" + where,
+                          part, std::int64_t(z.total_out));
 }
 
 // libdeflate only says that the data is bad; zlib, run again over it with
 // its output thrown away, says what and where, for the error's place.
-TDemoDataError locateDamage(std::span<const std::uint8_t> available, int part)
+TDemoDataError locateDamage(std::span<const std::uint8_t> available, int part, TInflateWork& work)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -62,7 +63,8 @@ TDemoDataError locateDamage(std::span<const std::uint8_t> available, int part)
         z.avail_out = sizeof sink;
         rc = inflate(&z, Z_NO_FLUSH);
     } while (rc == Z_OK);
-    const TDemoDataError error = zlibDamage(rc, z.msg, part, z.total_out);
+    const TDemoDataError error = zlibDamage(rc, z, part);
+    work = {z.total_in, z.total_out};
     inflateEnd(&z);
     return error;
 }
@@ -128,20 +130,31 @@ std::span<const std::uint8_t> TInflateBuffer::Inflate(std::span<const std::uint8
         // The whole room there is, so a part larger than the first guess
         // fits at once in a buffer an earlier part has grown.
         const std::size_t offered = std::min(m_capacity, cap);
-        std::size_t produced = 0;
-        const libdeflate_result rc = libdeflate_zlib_decompress(
-            m_inflater.get(), available.data(), available.size(), m_data, offered, &produced);
-        if (rc == LIBDEFLATE_SUCCESS)
+        std::size_t consumed = 0, produced = 0;
+        const libdeflate_result rc = libdeflate_zlib_decompress_ex(
+            m_inflater.get(), available.data(), available.size(), m_data, offered, &consumed, &produced);
+        if (rc == LIBDEFLATE_SUCCESS) {
+            m_work = {consumed, produced};
             return {m_data, produced};
+        }
         if (rc != LIBDEFLATE_INSUFFICIENT_SPACE) {
             if (!damage)
-                throw locateDamage(available, part);
+                throw locateDamage(available, part, m_work);
             return inflatePrefix(available, part, cap, *damage);
         }
         if (offered >= cap)
-            throw TDemoDataError("part inflates to more than " + std::to_string(cap) + " bytes", part);
+            throw tooLarge(available, part, cap);
         room = offered > cap / 2 ? cap : offered * 2;
     }
+}
+
+// Placed where the room ran out: the decompressed offset past which the
+// part may not go. The compressed bytes read are not known; all of them
+// are counted.
+TDemoDataError TInflateBuffer::tooLarge(std::span<const std::uint8_t> available, int part, std::size_t cap)
+{
+    m_work = {available.size(), cap};
+    return TDemoDataError("part inflates to more than " + std::to_string(cap) + " bytes", part, std::int64_t(cap));
 }
 
 std::span<const std::uint8_t> TInflateBuffer::inflatePrefix(std::span<const std::uint8_t> available,
@@ -162,7 +175,8 @@ std::span<const std::uint8_t> TInflateBuffer::inflatePrefix(std::span<const std:
         while (rc == Z_OK && z.avail_out > 0)
             rc = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = z.total_out;
-        const TDemoDataError error = zlibDamage(rc, z.msg, part, produced);
+        const TDemoDataError error = zlibDamage(rc, z, part);
+        m_work = {z.total_in, produced};
         inflateEnd(&z);
         if (produced < room || rc == Z_STREAM_END) {
             // Ended, or failed with room to spare: what came out is all there is.
@@ -172,7 +186,7 @@ std::span<const std::uint8_t> TInflateBuffer::inflatePrefix(std::span<const std:
         }
         // The room is full before zlib has failed: try again with more.
         if (room >= cap)
-            throw TDemoDataError("part inflates to more than " + std::to_string(cap) + " bytes", part);
+            throw tooLarge(available, part, cap);
         room = room > cap / 2 ? cap : std::max<std::size_t>(room * 2, 64 * 1024);
     }
 }
@@ -338,69 +352,35 @@ void TDemoPayload::takePayload(std::vector<std::uint8_t> payload, std::int64_t f
 
 std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, std::vector<TRecordHeader>* headers) const
 {
+    return loadPart(index, headers, nullptr);
+}
+
+std::unique_ptr<TDemoFrame> TDemoPayload::LoadPart(int index, TPartObserver& observer) const
+{
+    return loadPart(index, nullptr, &observer);
+}
+
+std::unique_ptr<TDemoFrame> TDemoPayload::loadPart(int index, std::vector<TRecordHeader>* headers,
+                                                   TPartObserver* observer) const
+{
     if (headers)
         headers->clear();
-    if (index < 0 || index >= PartCount())
-        throw TDemoDataError("no part " + std::to_string(index), index);
-    // The whole part at once; every record is read in place from it, so a
-    // big part (a clip) goes from here straight to its destination.
-    // Read as a streaming reader reads, up to the terminator: damage behind
-    // it (a broken check sum, a cut tail) is never reached, and damage
-    // before it is what the part ends on.
-    std::optional<TDemoDataError> damage;
-    ByteReader reader(inflate(index, &damage));
-    const std::shared_ptr<const void> owner = m_inflated.Owner();
-    const auto partEnds = [&](TDemoDataError e) { return damage ? *damage : e; };
-    auto frame = std::make_unique<TDemoFrame>();
-    for (;;) {
-        const std::size_t recordStart = reader.position();
-        if (reader.remaining() < 2)
-            throw partEnds(TDemoDataError("part ends inside a record's class id (no terminator)", index,
-                                          std::int64_t(recordStart)));
-        TRecordHeader header;
-        header.ClassId = reader.u16();
-        if (header.ClassId == ClassIdTerminator)
-            break;
-        if (reader.remaining() < 4)
-            throw partEnds(TDemoDataError("part ends inside a record's size", index,
-                                          std::int64_t(reader.position())));
-        header.Size = reader.i32();
-        if (header.Size < std::int32_t(RecordHeaderSize))
-            throw TDemoDataError("record size " + std::to_string(header.Size) + " is below 6", index,
-                                 std::int64_t(recordStart));
-        const std::size_t body = std::size_t(header.Size) - RecordHeaderSize;
-        if (body > reader.remaining())
-            throw partEnds(TDemoDataError("record size " + std::to_string(header.Size) +
-                                              " runs past the part's end (" +
-                                              std::to_string(reader.remaining()) + " body bytes there)",
-                                          index, std::int64_t(recordStart)));
-        // The body alone, so an item can neither read past its record nor
-        // disturb the framing of the next one.
-        TMemoryStream stream = TMemoryStream::View(reader.take(body), owner);
-        // A record's own decoding errors are damaged data too; where they
-        // happened goes with them. (A clip file that cannot be created is
-        // not damage and passes through as it is.)
-        const auto damaged = [&](const std::exception& e) {
-            const char* name = ClassNameOf(header.ClassId);
-            return TDemoDataError(std::string(name ? name : "record") + ": " + e.what(), index,
-                                  std::int64_t(recordStart));
-        };
-        try {
-            auto record = CreateRecord(stream, header);
-            if (record) {
-                frame->Add(std::move(record));
-                if (headers)
-                    headers->push_back(header);
-            }
-        } catch (const ReadError& e) {
-            throw damaged(e);
-        } catch (const PictureError& e) {
-            throw damaged(e);
-        } catch (const ERecordError& e) {
-            throw damaged(e);
-        }
+    TInflatedPart part;
+    part.Index = index;
+    try {
+        if (index < 0 || index >= PartCount())
+            throw TDemoDataError("no part " + std::to_string(index), index);
+        // The whole part at once; every record is read in place from it, so
+        // a big part (a clip) goes from here straight to its destination.
+        // Damage is kept for when the records run into it.
+        part.Bytes = inflate(index, &part.Damage);
+    } catch (const TDemoDataError& e) {
+        if (observer)
+            observer->Refused(nullptr, e);
+        throw;
     }
-    return frame;
+    part.Owner = m_inflated.Owner();
+    return ReadPartRecords(part, headers, observer);
 }
 
 std::vector<std::uint8_t> TDemoPayload::DecompressPart(int index) const

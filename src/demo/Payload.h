@@ -21,6 +21,7 @@
 
 #include "demo/DemoFrame.h"
 #include "demo/DemoError.h"
+#include "demo/PartReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,15 @@ constexpr std::size_t PayloadHeaderSize = 10;
 constexpr const char* PayloadMagic = "SLD2.0";
 // No part may inflate to more than this, whatever its data says.
 constexpr std::size_t MaxInflatedPart = std::size_t(512) << 20;
+
+// What one inflating cost: compressed bytes read and bytes that came out, of
+// its last pass (a damaged part is inflated once more to place the damage;
+// where the room grows by doubling, the tries before the last add at most
+// as much again).
+struct TInflateWork {
+    std::size_t In = 0;
+    std::size_t Out = 0;
+};
 
 // The buffer parts are inflated into, whole: the records are read in place
 // from it. It is kept and reused from part to part, so its pages are not
@@ -61,7 +71,8 @@ public:
     // likelyCompressed, the stream's probable length, sizes the first try
     // when the room has to grow by doubling. Throws TDemoDataError for the
     // given part when the data is damaged, cut short or inflates beyond
-    // that; damage is placed (decompressed offset) by a second look with zlib.
+    // that (placed at the offset where the room ends); damage is placed
+    // (decompressed offset, compressed byte) by a second look with zlib.
     // With damage given, damaged or cut data does not throw: the bytes that
     // came out before it are returned and *damage says what went wrong
     // where, for a reader that stops early (at a part's terminator) and
@@ -72,8 +83,11 @@ public:
                                           std::optional<TDemoDataError>* damage = nullptr);
 
     std::size_t Capacity() const { return m_capacity; }
+    // The work of the last Inflate, whether it returned or threw.
+    const TInflateWork& Work() const { return m_work; }
 
 private:
+    TDemoDataError tooLarge(std::span<const std::uint8_t> available, int part, std::size_t cap);
     void release();
     void map(std::size_t size);
     // The bytes zlib gets out of available before it fails, into the room.
@@ -88,6 +102,7 @@ private:
     std::uint8_t* m_data = nullptr;
     std::size_t m_capacity = 0;
     bool m_triedReserve = false;
+    TInflateWork m_work;
 };
 
 // The buffer parts are inflated into, shared with the pictures that read
@@ -109,6 +124,8 @@ public:
     }
     // Keeps the bytes last inflated alive for as long as it is held.
     std::shared_ptr<const void> Owner() const { return m_buffer; }
+    // The work of the last part inflated.
+    TInflateWork Work() const { return m_buffer ? m_buffer->Work() : TInflateWork{}; }
 
 private:
     std::shared_ptr<TInflateBuffer> m_buffer;
@@ -151,6 +168,12 @@ public:
     // The same, also giving the stored header of each record in the frame
     // (parallel to the frame's items), for tools that show record sizes.
     std::unique_ptr<TDemoFrame> LoadPart(int index, std::vector<TRecordHeader>* headers) const;
+    // The same reading, watched step by step (PartReader.h); the observer
+    // may let it go on past records whose bodies cannot be decoded.
+    std::unique_ptr<TDemoFrame> LoadPart(int index, TPartObserver& observer) const;
+    // What inflating the part last loaded (or decompressed) cost, for tools
+    // that bound their work over many parts.
+    TInflateWork LastInflateWork() const { return m_inflated.Work(); }
 
     // The decompressed bytes of part index, terminator included, as LoadPart
     // reads them (for tools; bounded like LoadPart).
@@ -161,6 +184,8 @@ public:
 
 private:
     void takePayload(std::vector<std::uint8_t> payload, std::int64_t fileOffset);
+    std::unique_ptr<TDemoFrame> loadPart(int index, std::vector<TRecordHeader>* headers,
+                                         TPartObserver* observer) const;
     std::span<const std::uint8_t> inflate(int index, std::optional<TDemoDataError>* damage = nullptr) const;
     std::optional<TDemoDataError> m_lastError;
     // Scratch of LoadPart and DecompressPart: one payload is not read from

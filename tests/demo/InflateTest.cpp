@@ -95,7 +95,32 @@ TEST(InflateBuffer, RefusesOutputBeyondItsLimitAsDamage)
     } catch (const TDemoDataError& e) {
         EXPECT_STREQ(e.what(), DamagedDataMessage);
         EXPECT_EQ(e.Part(), 3);
+        EXPECT_EQ(e.Offset(), (1 << 20) - 1);  // placed where the room ends
     }
+}
+
+// The work an inflating reports is what bounds a tool's work over many
+// parts: the compressed bytes read and the bytes that came out.
+TEST(InflateBuffer, CountsTheBytesItReadsAndWrites)
+{
+    const Bytes data = noise(50000, 6) + Bytes(100000, 0);
+    const Bytes stream = CompressPart(data);
+    TInflateBuffer buffer;
+    // The bytes behind the stream are not read.
+    buffer.Inflate(stream + bytes({1, 2, 3}), stream.size(), 1);
+    EXPECT_EQ(buffer.Work().In, stream.size());
+    EXPECT_EQ(buffer.Work().Out, data.size());
+    // Cut in half: zlib, placing the damage, reads it all.
+    const Bytes cut(stream.begin(), stream.begin() + std::ptrdiff_t(stream.size() / 2));
+    std::optional<TDemoDataError> damage;
+    const auto prefix = buffer.Inflate(cut, cut.size(), 1, MaxInflatedPart, &damage);
+    ASSERT_TRUE(damage);
+    EXPECT_EQ(buffer.Work().In, cut.size());
+    EXPECT_EQ(buffer.Work().Out, prefix.size());
+    // Beyond the limit: the limit, and every byte offered.
+    EXPECT_THROW(buffer.Inflate(stream, stream.size(), 1, 1000), TDemoDataError);
+    EXPECT_EQ(buffer.Work().In, stream.size());
+    EXPECT_EQ(buffer.Work().Out, 1000u);
 }
 
 TEST(InflateBuffer, GrowsByDoublingWithoutAReservation)

@@ -240,6 +240,75 @@ INSTANTIATE_TEST_SUITE_P(
                     TailCase{"CutBeforeTheTerminator", [](Bytes& z) { z.resize(z.size() / 2); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a watching tool sees of a reading, step by step.
+class TRecordingObserver : public TPartObserver {
+public:
+    explicit TRecordingObserver(bool goOn) : m_goOn(goOn) {}
+    std::vector<std::string> steps;
+
+private:
+    void Built(const TRecordPlace& p, const TRecordHeader&, TExtendedRecord&) override { add("built", p); }
+    void Skipped(const TRecordPlace& p, const TRecordHeader&) override { add("skipped", p); }
+    bool Undecodable(const TRecordPlace& p, const TDemoDataError&) override
+    {
+        add("undecodable", p);
+        return m_goOn;
+    }
+    void Refused(const TRecordPlace* p, const TDemoDataError& e) override
+    {
+        add("refused " + e.Detail().substr(0, 11), p ? *p : TRecordPlace{-1, -1, 0});
+    }
+    void DamageUnread(const TDemoDataError&) override { steps.push_back("damage unread"); }
+    void add(const std::string& what, const TRecordPlace& p)
+    {
+        steps.push_back(what + " " + std::to_string(p.Record) + " at " + std::to_string(p.Offset) + " id " +
+                        std::to_string(p.ClassId));
+    }
+    bool m_goOn;
+};
+
+// The observer sees every record where it is, may let the reader past a
+// record that cannot be decoded, and otherwise changes nothing: without its
+// leave the part is refused with the error LoadPart throws.
+TEST(Payload, ObservedReadingSeesEveryRecordAndRefusesAsLoadPart)
+{
+    const Bytes text = textRecord(u"ab");                                   // 36 bytes
+    const Bytes unknown = u16(7) + u32(7) + bytes({0});                     // class id 7, empty body
+    const Bytes badBitmap = record(1, bigPart(160, bytes({'B', 'M', 1})));  // no bitmap
+    Bytes z = CompressPart(text + unknown + badBitmap + text + kTerminator);
+    z.back() ^= 1;  // a broken check sum, behind the terminator
+    const std::string at2 = std::to_string(text.size() + unknown.size());
+    const std::string at3 = std::to_string(text.size() + unknown.size() + badBitmap.size());
+    TDemoPayload p;
+    p.LoadBareBytes(bytes({'S', 'L', 'D', '2', '.', '0', 0, 0, 0, 0}) + CompressPart(kTerminator) + z + u32(10) +
+                    u32(std::uint32_t(10 + CompressPart(kTerminator).size())) + u32(2));
+
+    TRecordingObserver goOn(true);
+    const auto frame = p.LoadPart(1, goOn);
+    EXPECT_EQ(frame->Count(), 2);
+    EXPECT_EQ(goOn.steps, (std::vector<std::string>{"built 0 at 0 id 3", "skipped 1 at 36 id 7",
+                                                   "undecodable 2 at " + at2 + " id 1",
+                                                   "built 3 at " + at3 + " id 3", "damage unread"}));
+
+    TRecordingObserver stop(false);
+    std::string observed, plain;
+    try {
+        p.LoadPart(1, stop);
+    } catch (const TDemoDataError& e) {
+        observed = e.Where();
+    }
+    try {
+        p.LoadPart(1);
+    } catch (const TDemoDataError& e) {
+        plain = e.Where();
+    }
+    EXPECT_EQ(observed, plain);
+    EXPECT_EQ(plain.rfind("part 1, decompressed offset " + at2 + ": TDemoBitmap: ", 0), 0u) << plain;
+    EXPECT_EQ(stop.steps, (std::vector<std::string>{"built 0 at 0 id 3", "skipped 1 at 36 id 7",
+                                                    "undecodable 2 at " + at2 + " id 1",
+                                                    "refused TDemoBitmap 2 at " + at2 + " id 1"}));
+}
+
 TEST(Payload, ExecutableCarriesPayloadThroughWordAt252)
 {
     Bytes exe(600, 0x90);

@@ -2,6 +2,7 @@
 #include "Args.h"
 #include "Command.h"
 #include "Commands.h"
+#include "PartReads.h"
 #include "Presentation.h"
 
 #include "demo/DemoAVI.h"
@@ -89,13 +90,29 @@ int runInfo(const QStringList& argv, TToolIo& io)
     TDemoPayload payload;
     OpenPresentation(payload, args.Positional()[0]);
 
+    // Every part is read, so info bounds its work as check does: a part at
+    // an earlier one's offset has its records, and overlapping parts stop
+    // at the budget.
+    TPartReads reads(payload);
+    std::vector<QJsonArray> read;
+    for (int i = 0; i < payload.PartCount(); ++i) {
+        QJsonArray records;
+        if (const int same = reads.SameStreamAs(i); same >= 0) {
+            records = read[std::size_t(same)];
+        } else if (!reads.MayRead()) {
+            throw InputError("part " + std::to_string(i) + " " + reads.NotRead());
+        } else {
+            std::vector<TRecordHeader> headers;
+            const auto frame = payload.LoadPart(i, &headers);
+            reads.Spent(payload.LastInflateWork());
+            for (int k = 0; k < frame->Count(); ++k)
+                records.append(describe(*frame->GetItem(k), headers[std::size_t(k)]));
+        }
+        read.push_back(records);
+    }
     QJsonArray parts;
     for (int i = 0; i < payload.PartCount(); ++i) {
-        std::vector<TRecordHeader> headers;
-        const auto frame = payload.LoadPart(i, &headers);
-        QJsonArray records;
-        for (int k = 0; k < frame->Count(); ++k)
-            records.append(describe(*frame->GetItem(k), headers[std::size_t(k)]));
+        const QJsonArray& records = read[std::size_t(i)];
         parts.append(QJsonObject{{"index", i}, {"offset", payload.FPartOffsets[std::size_t(i)]}, {"records", records}});
     }
     if (args.Has("--json")) {

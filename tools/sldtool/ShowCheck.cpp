@@ -1,10 +1,11 @@
 #include "ShowCheck.h"
 
+#include "PartReads.h"
+
 #include "demo/DemoAVI.h"
 #include "demo/DemoClasses.h"
 #include "demo/DemoGraphic.h"
 #include "demo/DemoText.h"
-#include "platform/io/ByteReader.h"
 #include "platform/media/ClipProbe.h"
 #include "platform/rtf/RichTextEngine.h"
 #include "present/RichText.h"
@@ -12,10 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -26,9 +24,6 @@ using namespace sld;
 namespace {
 
 constexpr int kProbeSide = 2048;  // pictures are drawn at most this large
-// The check holds a whole decompressed part; stored parts stay near 10 MB,
-// so a part that inflates past this is refused rather than held.
-constexpr std::size_t kMaxPartBytes = std::size_t(1) << 30;
 
 // A clip that cannot be played: listed as a problem, but the player passes
 // over it (the clip counts as finished), so its slide is not damaged.
@@ -36,49 +31,6 @@ class TClipProblem : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-struct TInflated {
-    std::vector<std::uint8_t> bytes;  // what came out before any error
-    std::string error;                // empty when the stream ended properly
-    std::int64_t consumed = 0;        // compressed bytes read
-};
-
-// The whole part inflated; on damage, everything up to it.
-TInflated inflatePart(std::span<const std::uint8_t> input)
-{
-    TInflated out;
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (inflateInit(&z) != Z_OK)
-        throw std::bad_alloc();
-    z.next_in = const_cast<Bytef*>(input.data());
-    z.avail_in = uInt(std::min<std::size_t>(input.size(), 0x7FFFFFFF));
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        out.bytes.insert(out.bytes.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (rc == Z_STREAM_END)
-            break;
-        if (out.bytes.size() > kMaxPartBytes) {
-            out.error = "the part decompresses to more than " + std::to_string(kMaxPartBytes >> 20) +
-                        " MB; the check reads no further";
-            break;
-        }
-        if (rc == Z_BUF_ERROR && z.avail_out != 0) {
-            out.error = "compressed data ends before the part's end";
-            break;
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            out.error = std::string("compressed data damaged (") + (z.msg ? z.msg : "inflate error") + ")";
-            break;
-        }
-    }
-    out.consumed = std::int64_t(z.total_in);
-    inflateEnd(&z);
-    return out;
-}
 
 QSize probeSize(int w, int h)
 {
@@ -88,62 +40,28 @@ QSize probeSize(int w, int h)
     return s.expandedTo(QSize(1, 1));
 }
 
-class TPartChecker {
+// The part read by the player's own reader, watched record by record: the
+// reader goes on past a record that cannot be decoded, since the framing
+// holds, and every item built is decoded further.
+class TPartChecker : public TPartObserver {
 public:
-    TPartChecker(TShowCheck& report, TRichTextEngine& rtf, int part) : m_report(report), m_rtf(rtf), m_part(part) {}
+    TPartChecker(TShowCheck& report, TRichTextEngine& rtf, TPartCheck& pc)
+        : m_report(report), m_rtf(rtf), m_pc(pc) {}
 
-    void Check(const TDemoPayload& payload, TPartCheck& pc)
+    void Check(const TDemoPayload& payload)
     {
-        const std::size_t start = std::size_t(pc.offset);
-        const TInflated inflated = inflatePart(std::span<const std::uint8_t>(payload.FPayload).subspan(start));
-        ByteReader reader(inflated.bytes);
-        int index = 0;
-        for (;; ++index) {
-            const std::size_t at = reader.position();
-            m_className.clear();
-            if (reader.remaining() < 2) {
-                streamEnded(inflated, payload, pc, index, at, "a record's class id (no terminator)");
-                return;
+        try {
+            payload.LoadPart(m_pc.index, *this);
+        } catch (const TDemoDataError&) {
+            // Listed where the reader refused the part.
+        } catch (const std::exception& e) {
+            // Not damage (a clip file that cannot be made): the player
+            // fails on it just the same. Failed has listed it at its record.
+            if (!m_failedListed) {
+                m_className.clear();
+                problem(-1, -1, e.what());
             }
-            TRecordHeader header;
-            header.ClassId = reader.u16();
-            if (header.ClassId == ClassIdTerminator)
-                break;
-            const char* name = ClassNameOf(header.ClassId);
-            m_className = name ? name : "";
-            if (reader.remaining() < 4) {
-                streamEnded(inflated, payload, pc, index, at, "a record's size");
-                return;
-            }
-            header.Size = reader.i32();
-            if (header.Size < std::int32_t(RecordHeaderSize)) {
-                problem(index, at, "record size " + std::to_string(header.Size) + " is below 6");
-                return;  // the records after it cannot be found
-            }
-            const std::size_t body = std::size_t(header.Size) - RecordHeaderSize;
-            if (reader.remaining() < body) {
-                if (!inflated.error.empty())
-                    streamEnded(inflated, payload, pc, index, at, "a record's body");
-                else
-                    problem(index, at, "record size " + std::to_string(header.Size) +
-                                           " runs past the part's end (" + std::to_string(reader.remaining()) +
-                                           " body bytes there)");
-                return;
-            }
-            const auto bytes = reader.take(body);
-            if (!name) {
-                pc.notes.push_back("record " + std::to_string(index) + " at decompressed offset " +
-                                   std::to_string(at) + ": unknown class id " + std::to_string(header.ClassId) +
-                                   ", skipped as the player skips it");
-                continue;
-            }
-            checkRecord(header, bytes, index, at, pc);
         }
-        // The player stops reading at the terminator, so damage behind it
-        // (a broken checksum, say) never reaches it.
-        if (!inflated.error.empty())
-            pc.notes.push_back(inflated.error + " after the terminator, at decompressed offset " +
-                               std::to_string(inflated.bytes.size()) + "; the player does not read that far");
     }
 
     // The clip that decides the slide's state: the last one drawn.
@@ -152,46 +70,65 @@ public:
     bool damaged = false;
 
 private:
-    void streamEnded(const TInflated& inflated, const TDemoPayload& payload, const TPartCheck& pc, int index,
-                     std::size_t at, const char* what)
+    void Built(const TRecordPlace& place, const TRecordHeader&, TExtendedRecord& record) override
     {
-        if (inflated.error.empty()) {
-            problem(index, std::int64_t(at), std::string("part ends inside ") + what);
-            return;
+        at(place);
+        ++m_pc.records;
+        try {
+            decodeItem(record);
+        } catch (const TClipProblem& e) {
+            problem(place.Record, place.Offset, e.what(), false);
+        } catch (const std::exception& e) {
+            problem(place.Record, place.Offset, e.what());
         }
-        const std::int64_t fileOffset = payload.FPayloadOffset + pc.offset + inflated.consumed;
-        problem(index, std::int64_t(inflated.bytes.size()),
-                inflated.error + " (compressed byte near file offset " + std::to_string(fileOffset) + ")");
+    }
+
+    void Failed(const TRecordPlace& place, const std::exception& error) override
+    {
+        at(place);
+        problem(place.Record, place.Offset, error.what());
+        m_failedListed = true;
+    }
+
+    void Skipped(const TRecordPlace& place, const TRecordHeader& header) override
+    {
+        m_pc.notes.push_back("record " + std::to_string(place.Record) + " at decompressed offset " +
+                             std::to_string(place.Offset) + ": unknown class id " + std::to_string(header.ClassId) +
+                             ", skipped as the player skips it");
+    }
+
+    bool Undecodable(const TRecordPlace& place, const TDemoDataError& error) override
+    {
+        at(place);
+        problem(place.Record, error.Offset(), error.Detail());
+        return true;
+    }
+
+    void Refused(const TRecordPlace* place, const TDemoDataError& error) override
+    {
+        if (place)
+            at(*place);
+        else
+            m_className.clear();
+        problem(place ? place->Record : -1, error.Offset(), error.Detail());
+    }
+
+    void DamageUnread(const TDemoDataError& error) override
+    {
+        m_pc.notes.push_back(error.Detail() + ", after the terminator, at decompressed offset " +
+                             std::to_string(error.Offset()) + "; the player does not read that far");
+    }
+
+    void at(const TRecordPlace& place)
+    {
+        const char* name = place.ClassId ? ClassNameOf(place.ClassId) : nullptr;
+        m_className = name ? name : "";
     }
 
     void problem(int record, std::int64_t offset, std::string what, bool damages = true)
     {
-        m_report.problems.push_back({m_part, record, record < 0 ? "" : m_className, offset, std::move(what)});
+        m_report.problems.push_back({m_pc.index, record, record < 0 ? "" : m_className, offset, std::move(what)});
         damaged = damaged || damages;
-    }
-
-    void checkRecord(const TRecordHeader& header, std::span<const std::uint8_t> body, int index, std::size_t at,
-                     TPartCheck& pc)
-    {
-        // Read in place: the inflated part outlives the record.
-        TMemoryStream scratch = TMemoryStream::View(body);
-        std::unique_ptr<TExtendedRecord> record;
-        try {
-            record = CreateRecord(scratch, header);
-        } catch (const std::exception& e) {
-            problem(index, std::int64_t(at), e.what());
-            return;
-        }
-        if (!record)
-            return;
-        ++pc.records;
-        try {
-            decodeItem(*record);
-        } catch (const TClipProblem& e) {
-            problem(index, std::int64_t(at), e.what(), false);
-        } catch (const std::exception& e) {
-            problem(index, std::int64_t(at), e.what());
-        }
     }
 
     void decodeItem(TExtendedRecord& record)
@@ -231,8 +168,9 @@ private:
 
     TShowCheck& m_report;
     TRichTextEngine& m_rtf;
-    int m_part;
+    TPartCheck& m_pc;
     std::string m_className;
+    bool m_failedListed = false;
 };
 
 } // namespace
@@ -243,22 +181,35 @@ TShowCheck CheckShow(const TDemoPayload& payload, const std::function<void(int)>
     report.payloadOffset = payload.FPayloadOffset;
     report.payloadSize = std::int64_t(payload.FPayload.size());
     TRichTextEngine rtf;
-    std::optional<TSlideTiming> commonClip;
-    bool commonDamaged = false;
+    TPartReads reads(payload);
+    std::vector<std::optional<TSlideTiming>> clips;  // per part read: its deciding clip
+    std::vector<bool> damagedParts;                  // per part read: the player cannot show it
     for (int i = 0; i < payload.PartCount(); ++i) {
         TPartCheck pc;
         pc.index = i;
         pc.offset = payload.FPartOffsets[std::size_t(i)];
-        TPartChecker checker(report, rtf, i);
-        checker.Check(payload, pc);
-        if (i == 0) {
-            commonClip = checker.timing;
-            commonDamaged = checker.damaged;
+        std::optional<TSlideTiming> clip;
+        bool damaged = true;
+        if (const int same = reads.SameStreamAs(i); same >= 0) {
+            RepeatPartCheck(report, pc, same);
+            clip = clips[std::size_t(same)];
+            damaged = damagedParts[std::size_t(same)];
+        } else if (!reads.MayRead()) {
+            report.problems.push_back({i, -1, "", -1, reads.NotRead()});
         } else {
+            TPartChecker checker(report, rtf, pc);
+            checker.Check(payload);
+            reads.Spent(payload.LastInflateWork());
+            clip = checker.timing;
+            damaged = checker.damaged;
+        }
+        clips.push_back(clip);
+        damagedParts.push_back(damaged);
+        if (i > 0) {
             // The common items are drawn first, so a clip of the slide's
             // own decides; a common clip serves every slide without one.
-            TSlideTiming t = checker.timing.value_or(commonClip.value_or(TSlideTiming{}));
-            t.damaged = checker.damaged;
+            TSlideTiming t = clip.value_or(clips[0].value_or(TSlideTiming{}));
+            t.damaged = damaged;
             report.timing.push_back(t);
         }
         report.parts.push_back(std::move(pc));
@@ -266,7 +217,7 @@ TShowCheck CheckShow(const TDemoPayload& payload, const std::function<void(int)>
             onPart(i);
     }
     // A damaged common part stops the player before any slide.
-    if (commonDamaged)
+    if (!damagedParts.empty() && damagedParts[0])
         for (auto& t : report.timing)
             t.damaged = true;
     return report;

@@ -1,6 +1,7 @@
 #pragma once
-// sldtool check's work: every part of a presentation decompressed and every
-// record built as the player builds it, then each item decoded all the way
+// sldtool check's work: every part of a presentation read by the player's
+// own reader (demo/PartReader.h, with the player's limits), every record
+// built as the player builds it, then each item decoded all the way
 // (pictures drawn off-screen once, rich text read and laid out, clips opened
 // and their opening picture decoded). Unlike the player, which gives up on
 // a slide at its first damaged record, the check goes on with the next
