@@ -80,6 +80,24 @@ QJsonObject itemJson(TDemoComponent& item, const QDir& dir, const QString& stem)
     return o;
 }
 
+// The most zeros extract writes in place of the missing bytes of a kept
+// part that its record cut short. They are not in the file, so without a
+// bound a few damaged bytes declaring a big part would have the manifest
+// grow to gigabytes.
+constexpr std::size_t kMaxKeptZeros = std::size_t(64) << 20;
+
+// The kept parts as the record writes them back, zeros included, in hex.
+QString keptHex(const TExtendedRecord& r, const QString& where)
+{
+    if (r.FKeptZeros > kMaxKeptZeros)
+        throw InputError(where.toStdString() + ": its last kept part lacks " + std::to_string(r.FKeptZeros) +
+                         " bytes, more than extract fills in with zeros (" +
+                         std::to_string(kMaxKeptZeros >> 20) + " MB)");
+    QByteArray kept = ToByteArray(r.FKeptParts);
+    kept.append(qsizetype(r.FKeptZeros), '\0');
+    return QString::fromLatin1(kept.toHex());
+}
+
 QJsonArray partJson(const TDemoFrame& frame, const QDir& dir, const QString& prefix)
 {
     QJsonArray list;
@@ -90,8 +108,8 @@ QJsonArray partJson(const TDemoFrame& frame, const QDir& dir, const QString& pre
             o = frameJson(*def);
         else if (auto* item = dynamic_cast<TDemoComponent*>(r))
             o = itemJson(*item, dir, QString("%1-%2").arg(prefix).arg(i, 2, 10, QChar('0')));
-        if (!r->FKeptParts.empty())
-            o["kept_parts"] = QString::fromLatin1(ToByteArray(r->FKeptParts).toHex());
+        if (r->KeptSize() != 0)
+            o["kept_parts"] = keptHex(*r, QString("%1 record %2").arg(prefix).arg(i));
         list.append(o);
     }
     return list;

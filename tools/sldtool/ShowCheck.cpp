@@ -175,6 +175,11 @@ private:
         if (!record)
             return;
         ++pc.records;
+        if (record->FKeptZeros != 0)
+            pc.notes.push_back("record " + std::to_string(index) + " at decompressed offset " + std::to_string(at) +
+                               ": its last kept part is cut short by the record's end, " +
+                               std::to_string(record->FKeptZeros) +
+                               " bytes missing; kept with zeros in their place, as the player keeps it");
         try {
             decodeItem(*record);
         } catch (const std::exception& e) {
