@@ -139,7 +139,7 @@ protected:
 
 private:
     void keepBytes(const void* bytes, std::size_t n);
-    // Keeps a part the class did not take: its header, then as much of its
+    // Keeps a part the class did not take: its header, then as many of its
     // length data bytes as the record holds.
     void keepPart(TMemoryStream& stream, std::span<const std::uint8_t> head, std::uint32_t length);
 };
