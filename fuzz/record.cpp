@@ -18,6 +18,8 @@
 
 namespace sld::fuzz::record {
 
+constexpr std::size_t MaxSavedZeros = std::size_t(1) << 20;
+
 int FuzzOne(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)
@@ -29,6 +31,11 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
     try {
         auto record = CreateRecord(stream, header);
         if (!record)
+            return 0;
+        // A kept part cut short is saved whole, its missing bytes written as
+        // zeros: a few input bytes can declare two gigabytes of them, which
+        // the round trip would only spend memory on.
+        if (record->FKeptZeros > MaxSavedZeros)
             return 0;
         const std::vector<std::uint8_t> saved = record->SaveToBytes();
         // A clip record deletes its file when it goes; the second reading

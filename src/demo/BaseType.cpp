@@ -94,6 +94,19 @@ void TExtendedRecord::keepBytes(const void* bytes, std::size_t n)
     FKeptParts.insert(FKeptParts.end(), p, p + n);
 }
 
+void TExtendedRecord::keepPart(TMemoryStream& stream, std::span<const std::uint8_t> head, std::uint32_t length)
+{
+    const std::size_t left = stream.Position() < stream.Size() ? stream.Size() - stream.Position() : 0;
+    const std::size_t there = std::min<std::size_t>(length, left);
+    const auto data = stream.ReadView(there);
+    FKeptParts.reserve(FKeptParts.size() + head.size() + there);
+    keepBytes(head.data(), head.size());
+    keepBytes(data.data(), data.size());
+    // Data cut short leaves the stream at its end, which ends the body: the
+    // zeros in place of the missing bytes belong to the last part kept.
+    FKeptZeros = length - there;
+}
+
 void TExtendedRecord::LoadFromStream(TMemoryStream& stream, const TRecordHeader& header)
 {
     FClassId = header.ClassId;
@@ -111,14 +124,9 @@ void TExtendedRecord::LoadFromStream(TMemoryStream& stream, const TRecordHeader&
                 throw ReadError("Stream read error: big part length out of range", partStart);
             TPartHeader ph{kind, length};
             if (keepsPart(ReadBigPart(stream, ph), stream, length, "ReadBigPart")) {
-                // Kept data must be there: a big part cut short would have
-                // the reader allocate what the record does not hold.
                 const std::uint8_t head[5] = {kind, std::uint8_t(length), std::uint8_t(length >> 8),
                                               std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
-                const auto data = stream.ReadView(length);
-                FKeptParts.reserve(FKeptParts.size() + 5 + length);
-                keepBytes(head, 5);
-                keepBytes(data.data(), data.size());
+                keepPart(stream, head, length);
             }
         } else if (kind == StringPartKind) {
             const std::uint16_t tag = readU16(stream);
@@ -140,13 +148,8 @@ void TExtendedRecord::LoadFromStream(TMemoryStream& stream, const TRecordHeader&
             const TPartHeader ph{kind, length};
             if (!ReadPart(stream, ph) &&
                 keepsPart(ReadKnownPart(stream, ph), stream, length, "ReadKnownPart")) {
-                // Data cut short by the end of the record keeps zeros in
-                // place of the missing bytes (at most 65535 of them).
                 const std::uint8_t head[3] = {kind, std::uint8_t(length), std::uint8_t(length >> 8)};
-                keepBytes(head, 3);
-                const std::size_t at = FKeptParts.size();
-                FKeptParts.resize(at + length, 0);
-                stream.Read(FKeptParts.data() + at, length);
+                keepPart(stream, head, length);
             }
         }
         if (stream.Position() >= stream.Size())
@@ -162,12 +165,14 @@ void TExtendedRecord::SaveToStream(TMemoryStream& stream)
     WriteExtraParts(body);
     WriteParts(body);
     body.Write(FKeptParts.data(), FKeptParts.size());
-    const std::size_t size = body.Size() + RecordHeaderSize + 1;
+    // Refused before anything is written, zeros included.
+    const std::size_t size = body.Size() + FKeptZeros + RecordHeaderSize + 1;
     if (size > MaxBigPartSize)
         throw ERecordError("Record too large: " + std::to_string(size) + " bytes");
     stream.WriteU16(FClassId);
     stream.WriteU32(std::uint32_t(size));
     stream.Write(body.Bytes().data(), body.Size());
+    stream.WriteZeros(FKeptZeros);
     stream.WriteU8(EndMarker);
 }
 

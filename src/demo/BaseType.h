@@ -96,9 +96,16 @@ public:
     // Raw parts read but not taken, in the order met; written back behind
     // the class's own parts.
     std::vector<std::uint8_t> FKeptParts;
+    // Zero bytes that stand behind FKeptParts: the data of the last kept
+    // part that the end of the record cut off. They are counted, not
+    // stored, so a record of a few bytes declaring a big part costs no
+    // memory for it; saving the record writes them.
+    std::size_t FKeptZeros = 0;
     std::uint16_t FClassId = 0;
 
     std::uint16_t GetClassId() const override { return FClassId; }
+    // The kept parts' length as written back, the zeros included.
+    std::size_t KeptSize() const { return FKeptParts.size() + FKeptZeros; }
     // Reads parts up to the end marker or the end of the stream; the
     // header's size is not used.
     void LoadFromStream(TMemoryStream& stream, const TRecordHeader& header) override;
@@ -132,6 +139,9 @@ protected:
 
 private:
     void keepBytes(const void* bytes, std::size_t n);
+    // Keeps a part the class did not take: its header, then as many of its
+    // length data bytes as the record holds.
+    void keepPart(TMemoryStream& stream, std::span<const std::uint8_t> head, std::uint32_t length);
 };
 
 } // namespace sld

@@ -95,6 +95,17 @@ void TMemoryStream::WriteU32(std::uint32_t v)
     Write(b, 4);
 }
 
+void TMemoryStream::WriteZeros(std::size_t n)
+{
+    if (n == 0)
+        return;
+    own();
+    if (m_pos + n > m_data.size())
+        m_data.resize(m_pos + n);
+    std::fill_n(m_data.begin() + std::ptrdiff_t(m_pos), n, std::uint8_t(0));
+    m_pos += n;
+}
+
 void TMemoryStream::Clear()
 {
     m_view = {};

@@ -49,6 +49,7 @@ public:
     void WriteU8(std::uint8_t v) { Write(&v, 1); }
     void WriteU16(std::uint16_t v);
     void WriteU32(std::uint32_t v);
+    void WriteZeros(std::size_t n);
 
     // Empties the stream and rewinds it, keeping its capacity for reuse.
     void Clear();

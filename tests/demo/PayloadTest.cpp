@@ -119,6 +119,24 @@ TEST(Payload, UnknownClassIdBetweenKnownRecordsIsSkipped)
     EXPECT_EQ(textOf(*frame, 1), u"b");
 }
 
+TEST(Payload, TextWhoseKeptBigPartIsCutShortStillShows)
+{
+    // A text record whose last part, a big part the text class keeps,
+    // declares more than its record holds: the slide is not refused.
+    const Bytes body = stringPart(1, u"tekst") +      // tag 1, five code units
+                       bytes({170}) + u32(100000) +   // kind 170, length 100000
+                       bytes({1, 2});                 // 2 of its data bytes, and the record ends
+    const Bytes cut = u16(3) + u32(std::uint32_t(6 + body.size())) + body;  // class id 3, size
+    TDemoPayload p;
+    p.LoadBareBytes(payloadOf({kTerminator, cut + textRecord(u"dalej") + kTerminator}));
+    auto frame = p.LoadPart(1);
+    ASSERT_EQ(frame->Count(), 2);
+    EXPECT_EQ(textOf(*frame, 0), u"tekst");
+    EXPECT_EQ(frame->GetItem(0)->FKeptParts, bytes({170, 0xA0, 0x86, 1, 0, 1, 2}));
+    EXPECT_EQ(frame->GetItem(0)->FKeptZeros, 100000u - 2);
+    EXPECT_EQ(textOf(*frame, 1), u"dalej");
+}
+
 TEST(Payload, RecordWithEmptyBodyHasItsDefaults)
 {
     TDemoPayload p;

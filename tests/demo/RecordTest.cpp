@@ -215,20 +215,87 @@ std::unique_ptr<TAnswering> readAnswering(const Bytes& body, int known, int big)
     return r;
 }
 
-TEST(RecordKeptParts, KnownPartCutShortIsKeptWithZeros)
+// A kept part whose data the end of the record cuts short: the bytes that
+// are there are kept, the missing ones stand behind them as zeros, and the
+// record is written back with the part whole.
+struct CutCase {
+    const char* name;
+    Bytes body;               // the record's body, ending inside the part
+    Bytes kept;               // FKeptParts after reading: the bytes that were there
+    std::size_t zeros;        // FKeptZeros: the bytes that were not
+    friend void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KeptPartCutShort : public testing::TestWithParam<CutCase> {};
+
+TEST_P(KeptPartCutShort, IsKeptWithZerosForTheMissingBytes)
 {
-    // Kind 7 says 4 bytes; 2 are there.
-    auto r = readAnswering(bytes({7, 4, 0, 0xAA, 0xBB}), prKeep, prKeep);
-    EXPECT_EQ(r->FKeptParts, bytes({7, 4, 0, 0xAA, 0xBB, 0, 0}));
+    const CutCase& c = GetParam();
+    auto r = readAnswering(c.body, prKeep, prKeep);
+    EXPECT_EQ(r->FKeptParts, c.kept);
+    EXPECT_EQ(r->FKeptZeros, c.zeros);
+    EXPECT_EQ(r->KeptSize(), c.kept.size() + c.zeros);
+    // Written back: the bytes read, the zeros, the end marker.
+    const Bytes part = c.kept + Bytes(c.zeros, 0);
+    EXPECT_EQ(r->SaveToBytes(), u16(9) + u32(std::uint32_t(6 + part.size() + 1)) + part + bytes({0}));
 }
 
-TEST(RecordKeptParts, BigPartCutShortIsAReadError)
+INSTANTIATE_TEST_SUITE_P(
+    Parts, KeptPartCutShort,
+    testing::Values(
+        CutCase{"KnownPart",
+                bytes({7}) + u16(4) +            // kind 7, length 4
+                    bytes({0xAA, 0xBB}),         // 2 of the 4 data bytes
+                bytes({7, 4, 0, 0xAA, 0xBB}), 2},
+        CutCase{"BigPart",
+                bytes({170}) + u32(6) +          // kind 170, length 6
+                    bytes({1, 2, 3}),            // 3 of the 6 data bytes
+                bytes({170, 6, 0, 0, 0, 1, 2, 3}), 3},
+        CutCase{"BigPartWithNoDataThere",
+                bytes({170}) + u32(1000),        // kind 170, length 1000, then the record ends
+                bytes({170, 0xE8, 3, 0, 0}), 1000},
+        CutCase{"BigPartAfterAWholeKeptPart",
+                knownPart(8, bytes({5})) +       // kind 8, length 1, kept whole
+                    bytes({160}) + u32(2) +      // kind 160, length 2
+                    bytes({6}),                  // 1 of the 2 data bytes
+                bytes({8, 1, 0, 5, 160, 2, 0, 0, 0, 6}), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordKeptParts, HugeBigPartCutShortCostsOnlyTheBytesThere)
 {
-    // Kept big data must be there, or a tiny record could size a huge array.
-    EXPECT_THROW(readAnswering(bytes({170}) + u32(0x7FFFFF00) + bytes({1}), prKeep, prKeep), ReadError);
-    // Skipped, it only moves the position past the end, which ends the body.
-    EXPECT_NO_THROW(readAnswering(bytes({170}) + u32(0x7FFFFF00) + bytes({1}), prKeep, prSkip));
+    // Kind 170 declaring the longest big part, 0x7FFFFFFF bytes, one of
+    // them there: read at once, nothing of the declared length held.
+    const Bytes body = bytes({170}) + u32(0x7FFFFFFF) + bytes({1});
+    auto r = readAnswering(body, prKeep, prKeep);
+    EXPECT_EQ(r->FKeptParts, bytes({170, 0xFF, 0xFF, 0xFF, 0x7F, 1}));
+    EXPECT_EQ(r->FKeptZeros, 0x7FFFFFFFu - 1);
+    // Whole, the record would be larger than a record can be: refused
+    // before a byte is written.
+    TMemoryStream out;
+    EXPECT_THROW(r->SaveToStream(out), ERecordError);
+    EXPECT_EQ(out.Size(), 0u);
+    // Skipped, the part only moves the position past the end, which ends the body.
+    EXPECT_EQ(readAnswering(body, prKeep, prSkip)->KeptSize(), 0u);
 }
+
+struct BigLengthCase {
+    const char* name;
+    int big;                  // what the class answers
+    friend void PrintTo(const BigLengthCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BigPartOf2To31 : public testing::TestWithParam<BigLengthCase> {};
+
+TEST_P(BigPartOf2To31, IsAReadErrorWhateverTheAnswer)
+{
+    // Kind 170 with length 0x80000000, past what a big part can hold, and
+    // one data byte: refused as read, before the class is asked.
+    EXPECT_THROW(readAnswering(bytes({170}) + u32(0x80000000u) + bytes({1}), prKeep, GetParam().big), ReadError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BigPartOf2To31,
+                         testing::Values(BigLengthCase{"Kept", prKeep}, BigLengthCase{"Skipped", prSkip}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordReading, ResultOutsideTheThreeAnswersIsRefused)
 {

@@ -16,6 +16,7 @@ struct FitCase {
     std::uint32_t flags;
     int w, h;
     TPixelRect dest;
+    friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const FitCase kFits[] = {
@@ -29,6 +30,11 @@ const FitCase kFits[] = {
     {"RightAndBottom", {10, 20, 210, 220}, dfAlignRight | dfAlignBottom, 50, 30,
      {160, 190, 210, 220}},
     {"LeftAndTop", {10, 20, 210, 220}, dfAlignLeft | dfAlignTop, 50, 30, {10, 20, 60, 50}},
+    // Odd sizes lose their pixel on the far side: P = (10 + 25, 20 + 15),
+    // so the picture still starts on the rectangle's left and top edges...
+    {"LeftAndTopOddSize", {10, 20, 210, 220}, dfAlignLeft | dfAlignTop, 51, 31, {10, 20, 60, 50}},
+    // ...and ends on its right and bottom ones: P = (210 - 25, 220 - 15).
+    {"RightAndBottomOddSize", {10, 20, 210, 220}, dfAlignRight | dfAlignBottom, 51, 31, {160, 190, 210, 220}},
     {"RightWinsOverLeft", {10, 20, 210, 220}, dfAlignLeft | dfAlignRight, 50, 30,
      {160, 105, 210, 135}},
     {"BottomWinsOverTop", {10, 20, 210, 220}, dfAlignTop | dfAlignBottom, 50, 30,

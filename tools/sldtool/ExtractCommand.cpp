@@ -82,6 +82,23 @@ QJsonObject itemJson(TDemoComponent& item, TTargetDir& dir, const QString& stem)
     return o;
 }
 
+// The most zeros extract writes in place of the missing bytes of a kept
+// part that its record cut short. They are not in the file, so without a
+// bound a few damaged bytes declaring a big part would have extract write
+// gigabytes.
+constexpr std::size_t kMaxKeptZeros = std::size_t(64) << 20;
+
+// The kept parts as the record writes them back, zeros included, to a file
+// of their own as they are, not through a hexadecimal copy in the manifest.
+void writeKept(const TExtendedRecord& r, TTargetDir& dir, const QString& name, const QString& where)
+{
+    if (r.FKeptZeros > kMaxKeptZeros)
+        throw InputError(where.toStdString() + ": its last kept part lacks " + std::to_string(r.FKeptZeros) +
+                         " bytes, more than extract fills in with zeros (" + std::to_string(kMaxKeptZeros >> 20) +
+                         " MB)");
+    dir.Write(name, r.FKeptParts, r.FKeptZeros);
+}
+
 QJsonArray partJson(const TDemoFrame& frame, TTargetDir& dir, const QString& prefix)
 {
     QJsonArray list;
@@ -93,10 +110,8 @@ QJsonArray partJson(const TDemoFrame& frame, TTargetDir& dir, const QString& pre
             o = frameJson(*def);
         else if (auto* item = dynamic_cast<TDemoComponent*>(r))
             o = itemJson(*item, dir, stem);
-        // Kept parts go to a file of their own as they are, not through a
-        // hexadecimal copy in the manifest.
-        if (!r->FKeptParts.empty()) {
-            dir.Write(stem + ".parts", r->FKeptParts);
+        if (r->KeptSize() != 0) {
+            writeKept(*r, dir, stem + ".parts", QString("%1 record %2").arg(prefix).arg(i));
             o["kept_parts_file"] = stem + ".parts";
         }
         list.append(o);

@@ -53,8 +53,10 @@ QJsonObject describe(TExtendedRecord& r, const TRecordHeader& h)
         o["units"] = double(def->FUnits);
         o["font_name"] = qs(def->FFontName);
     }
-    if (!r.FKeptParts.empty())
-        o["kept_size"] = double(r.FKeptParts.size());
+    // As written back: the zeros standing for a cut-short part's missing
+    // bytes count.
+    if (r.KeptSize() != 0)
+        o["kept_size"] = double(r.KeptSize());
     return o;
 }
 

@@ -230,6 +230,19 @@ void TTargetDir::Write(const QString& name, const QByteArray& bytes)
     Write(name, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
 }
 
+void TTargetDir::Write(const QString& name, std::span<const std::uint8_t> bytes, std::size_t zeros)
+{
+    TOutFile out(*this, name);
+    out.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    static const char kZeros[64 * 1024] = {};
+    for (std::size_t left = zeros; left > 0;) {
+        const std::size_t n = std::min(left, sizeof kZeros);
+        out.Write(kZeros, n);
+        left -= n;
+    }
+    out.Close();
+}
+
 void TTargetDir::CopyFrom(const QString& name, const QString& sourcePath)
 {
     QFile in(sourcePath);

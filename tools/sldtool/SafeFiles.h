@@ -48,6 +48,8 @@ public:
 
     void Write(const QString& name, std::span<const std::uint8_t> bytes);
     void Write(const QString& name, const QByteArray& bytes);
+    // bytes, then zeros zero bytes, written in pieces.
+    void Write(const QString& name, std::span<const std::uint8_t> bytes, std::size_t zeros);
     // Copies the file at sourcePath in pieces, never holding it whole.
     void CopyFrom(const QString& name, const QString& sourcePath);
 

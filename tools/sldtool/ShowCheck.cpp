@@ -74,6 +74,11 @@ private:
     {
         at(place);
         ++m_pc.records;
+        if (record.FKeptZeros != 0)
+            m_pc.notes.push_back("record " + std::to_string(place.Record) + " at decompressed offset " +
+                                 std::to_string(place.Offset) + ": its last kept part is cut short by the record's end, " +
+                                 std::to_string(record.FKeptZeros) +
+                                 " bytes missing; kept with zeros in their place, as the player keeps it");
         try {
             decodeItem(record);
         } catch (const TClipProblem& e) {

@@ -119,6 +119,39 @@ void ExpectFill(QImage& img, QRect r, QColor c)
     p.fillRect(r, c);
 }
 
+// EMR_ALPHABLEND of a whole DIB onto (20, 20, 60 x 60).
+Bytes AlphaBlend(const std::string& header, const std::string& bits, int srcW, int srcH, int constantAlpha,
+                 int alphaFormat)
+{
+    Bytes p;
+    p.i32(0).i32(0).i32(99).i32(99)                 // bounds
+        .i32(20).i32(20).i32(60).i32(60)            // destination x, y, width, height
+        .u8(0).u8(0)                                // AC_SRC_OVER, flags
+        .u8(std::uint8_t(constantAlpha))            // constant alpha
+        .u8(std::uint8_t(alphaFormat))              // 1: AC_SRC_ALPHA, the DIB's own alpha
+        .i32(0).i32(0)                              // source x, y
+        .f32(1).f32(0).f32(0).f32(1).f32(0).f32(0)  // source transform
+        .u32(0).u32(0)                              // source background, DIB_RGB_COLORS
+        .u32(108).u32(std::uint32_t(header.size()))   // offsets count from the record's start
+        .u32(108 + std::uint32_t(header.size())).u32(std::uint32_t(bits.size()))
+        .i32(srcW).i32(srcH)                        // source width, height
+        .raw(header).raw(bits);
+    return p;
+}
+
+// A 32-bit BI_RGB DIB header of 1 x |height|; a negative height stores the
+// top row first.
+std::string Dib32Header(int height)
+{
+    Bytes b;
+    b.u32(40).i32(1).i32(height)                    // header size, width, height
+        .u16(1).u16(32)                             // planes, bits per pixel
+        .u32(0).u32(0)                              // BI_RGB, image size
+        .i32(3780).i32(3780)                        // 96 dpi
+        .u32(0).u32(0);                             // colours used, important
+    return b.data;
+}
+
 } // namespace
 
 WmfWriter Wmf100()
@@ -372,21 +405,51 @@ std::vector<RenderCase> RenderCases()
     }
     {   // AlphaBlend of a red 1 x 1 DIB at constant alpha 128: half red.
         EmfWriter e = Emf100();
-        const std::string header = Dib24Header(1, 1), bits = Dib24Bits({{kRed}});
-        Bytes p;
-        p.i32(0).i32(0).i32(99).i32(99)                 // bounds
-            .i32(20).i32(20).i32(60).i32(60)            // destination x, y, width, height
-            .u8(0).u8(0).u8(128).u8(0)                  // AC_SRC_OVER, flags, constant alpha, no source alpha
-            .i32(0).i32(0)                              // source x, y
-            .f32(1).f32(0).f32(0).f32(1).f32(0).f32(0)  // source transform
-            .u32(0).u32(0)                              // source background, DIB_RGB_COLORS
-            .u32(108).u32(std::uint32_t(header.size()))   // offsets count from the record's start
-            .u32(108 + std::uint32_t(header.size())).u32(std::uint32_t(bits.size()))
-            .i32(1).i32(1)                              // source width, height
-            .raw(header).raw(bits);
-        e.record(114, p);
+        e.record(114, AlphaBlend(Dib24Header(1, 1), Dib24Bits({{kRed}}), 1, 1, 128, 0));
         auto expect = [](QImage& img) { ExpectFill(img, QRect(20, 20, 60, 60), QColor(255, 127, 127)); };
         cases.push_back({"emf_alpha_blend", e.finish(), s100, expect, 2, 0});
+    }
+    for (const bool topDown : {false, true}) {
+        // AlphaBlend with the DIB's own alpha, 1 x 2: an opaque red top row
+        // over a wholly transparent bottom one, in the rows' stored order.
+        const std::string red = Bytes().u8(0).u8(0).u8(255).u8(255).data;   // blue, green, red, alpha
+        const std::string clear = Bytes().u32(0).data;
+        EmfWriter e = Emf100();
+        e.record(114, AlphaBlend(Dib32Header(topDown ? -2 : 2), topDown ? red + clear : clear + red, 1, 2, 255, 1));
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(20, 20, 60, 30), Qt::red); };
+        cases.push_back({topDown ? "emf_alpha_blend_source_alpha_top_down" : "emf_alpha_blend_source_alpha_bottom_up",
+                         e.finish(), s100, expect});
+    }
+    {   // A placeable WMF starts in MM_ANISOTROPIC with its window on the
+        // box, so a window extent alone maps: 200 x 100 units onto the
+        // 100 x 100 box halves x only.
+        WmfWriter w(0, 0, 100, 100, 96);
+        w.setWindowExt(200, 100);
+        WmfRedPenBrush(w);
+        w.rectangle(0, 0, 100, 100);
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(0, 0, 50, 100), Qt::red); };
+        cases.push_back({"wmf_starts_anisotropic", w.finish(), s100, expect});
+    }
+    {   // CreatePen's width is taken by its magnitude: -8 draws as 8.
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsSolid, -8, kBlack);
+        e.selectObject(1);
+        e.polyline16({{10, 50}, {90, 50}});
+        cases.push_back({"emf_negative_pen_width", e.finish(), s100, ExpectThickLine, 0, 0.004});
+    }
+    {   // A record whose size is not a multiple of 4 ends playback: the blue
+        // left half drawn before it stays, its own right half is not drawn.
+        EmfWriter e = Emf100();
+        e.createPen(1, kPsNull, 0, 0);
+        e.createBrush(2, kBsSolid, kBlue);
+        e.selectObject(1);
+        e.selectObject(2);
+        e.rectangle(0, 0, 51, 101);        // pen-less: pixels 0..49 x 0..99
+        e.rawRecord(Bytes().u32(43).u32(26)                  // EMR_RECTANGLE, size 26
+                        .i32(50).i32(0).i32(101).i32(101)   // the right half
+                        .u16(0));                           // the two bytes the size counts
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(0, 0, 50, 100), Qt::blue); };
+        cases.push_back({"emf_record_size_not_a_multiple_of_4", e.finish(), s100, expect});
     }
     {   // MM_ISOTROPIC: window 100 x 200 on a viewport of 100 x 100 takes the
         // smaller scale, one half, on both axes.

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"emf_first_record_type", [](std::string& b) { b[0] = 2; }},
         BadCase{"emf_signature", [](std::string& b) { b[41] = 'X'; }},
         BadCase{"emf_header_size_beyond_file", [](std::string& b) { b[5] = 0x10; }},
+        BadCase{"emf_header_size_not_a_multiple_of_4", [](std::string& b) { b[4] = 90; }},
         BadCase{"emf_truncated_header", [](std::string& b) { b.resize(60); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

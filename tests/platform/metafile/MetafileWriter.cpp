@@ -262,6 +262,12 @@ void EmfWriter::record(std::uint32_t type, const Bytes& params)
     ++m_count;
 }
 
+void EmfWriter::rawRecord(const Bytes& whole)
+{
+    m_records.raw(whole.data);
+    ++m_count;
+}
+
 void EmfWriter::ints(std::uint32_t type, std::initializer_list<int> params)
 {
     Bytes p;

@@ -98,6 +98,9 @@ public:
               int devW = 1024, int devH = 768, int devMmW = 270, int devMmH = 203);
 
     void record(std::uint32_t type, const Bytes& params);
+    // A record exactly as given, type and size included and nothing padded,
+    // for fixtures whose framing is damaged.
+    void rawRecord(const Bytes& whole);
     void ints(std::uint32_t type, std::initializer_list<int> params);
 
     void setMapMode(int m) { ints(17, {m}); }

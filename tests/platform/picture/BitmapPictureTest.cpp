@@ -151,6 +151,13 @@ std::vector<BadCase> badFiles()
     Bmp rle24 = good;
     rle24.compression = 1;
     v.push_back({"Rle8On24Bits", build(rle24)});
+    // Run-length data is bottom-up only: a negative height with it is damage,
+    // whatever the runs (those of the Rle8 and Rle4 variants here).
+    v.push_back({"TopDownRle8", build({.height = -2, .bits = 8, .compression = 1, .palette = kPalette,
+                                       .pixels = bytes({1, 1, 1, 0, 1, 2, 0, 0, 1, 2, 1, 3, 1, 4, 0, 1})})});
+    v.push_back({"TopDownRle4", build({.height = -2, .bits = 4, .compression = 2, .palette = kPalette,
+                                       .pixels = bytes({1, 0x10, 1, 0x00, 1, 0x20, 0, 0, 1, 0x20, 1, 0x30, 1, 0x40,
+                                                        0, 1})})});
     Bmp jpegInBmp = good;
     jpegInBmp.compression = 4;
     v.push_back({"EmbeddedJpeg", build(jpegInBmp)});

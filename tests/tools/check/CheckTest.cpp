@@ -8,6 +8,10 @@
 #include "../ToolTestSupport.h"
 #include "ImageCompare.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -63,17 +67,15 @@ Bytes textRecord(const std::u16string& text)
 // A picture or clip record whose big part 160 holds data as it stands.
 Bytes rawBigPartRecord(std::uint16_t classId, const std::string& data)
 {
-    Bytes body;
-    body.insert(body.end(), {0xA0});                                   // big part, kind 160
     const std::uint32_t n = std::uint32_t(data.size());
-    body.insert(body.end(), {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)});
-    body.insert(body.end(), data.begin(), data.end());                 // the file image
-    body.push_back(0);                                                 // end marker
-    const std::uint32_t size = std::uint32_t(body.size() + 6);
+    const std::uint32_t size = 6 + 5 + n + 1;  // header, the part's kind and length, its data, end marker
     Bytes r = {std::uint8_t(classId), std::uint8_t(classId >> 8),      // class id
-               std::uint8_t(size), std::uint8_t(size >> 8), std::uint8_t(size >> 16), std::uint8_t(size >> 24)};
-    r.resize(6 + body.size());
-    std::copy(body.begin(), body.end(), r.begin() + 6);
+               std::uint8_t(size), std::uint8_t(size >> 8), std::uint8_t(size >> 16), std::uint8_t(size >> 24),
+               0xA0,                                                   // big part, kind 160
+               std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)};
+    for (const char c : data)                                          // the file image
+        r.push_back(std::uint8_t(c));
+    r.push_back(0);                                                    // end marker
     return r;
 }
 
@@ -176,6 +178,47 @@ TEST_P(CheckBadClip, IsAProblemAndItsSlidesStayOneTick)
 INSTANTIATE_TEST_SUITE_P(Where, CheckBadClip,
                          testing::Values(BadClipCase{"InTheSlide", false}, BadClipCase{"InTheCommonPart", true}),
                          [](const testing::TestParamInfo<BadClipCase>& i) { return std::string(i.param.name); });
+
+// A text record whose last part, a big part the text class keeps, is cut
+// short by the record's end: the player shows the slide, keeping the part
+// with zeros for the missing bytes. check notes it without a problem, and
+// extract writes the part zero-filled, so packing that gives it whole.
+TEST(Check, KeptPartCutShortIsANoteAndExtractFillsItWithZeros)
+{
+    sld::TPayloadWriter w;
+    w.AddPart(samplePart(0));
+    const Bytes text = textRecord(u"abc");                       // 38 bytes
+    const Bytes cut = {3, 0, 21, 0, 0, 0,                        // class id 3, size 21
+                       0xFF, 4, 0, 1, 0, 'x', 0,                 // string part, L 4, tag 1, "x"
+                       0xAA, 10, 0, 0, 0,                        // big part, kind 170, length 10
+                       1, 2, 3};                                 // 3 of its 10 bytes; the record ends
+    w.AddPart(part({text, cut}));
+    const QString show = writeShow("kept-cut", w);
+    const ToolRun r = check(show);
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QRegularExpression("\\(slide 1\\) at offset \\d+: 2 records\n"
+                                                  "    note: record 1 at decompressed offset 38: its last kept part "
+                                                  "is cut short by the record's end, 7 bytes missing; kept with "
+                                                  "zeros in their place, as the player keeps it\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nno problems\n")) << r.out.toStdString();
+
+    const QString dir = sldtest::scratchDir("check-kept-cut-extract");
+    const ToolRun extract = tooltest::runProgram(kTool, {"extract", show, dir + "/out"});
+    ASSERT_EQ(extract.exitCode, 0) << extract.err.toStdString();
+    QFile manifest(dir + "/out/manifest.json");
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QJsonObject item = QJsonDocument::fromJson(manifest.readAll())
+                                 .object()["slides"][0]["items"][1].toObject();
+    QFile kept(dir + "/out/" + item["kept_parts_file"].toString());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << item["kept_parts_file"].toString().toStdString();
+    EXPECT_EQ(kept.readAll().toHex(), "aa0a000000" "010203" "00000000000000");
+    const ToolRun pack = tooltest::runProgram(kTool, {"pack", dir + "/out/manifest.json", "-o", dir + "/whole.sld"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err.toStdString();
+    const ToolRun again = check(dir + "/whole.sld");
+    EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
+    EXPECT_FALSE(again.out.contains("note:")) << again.out.toStdString();
+}
 
 struct DamageCase {
     const char* name;

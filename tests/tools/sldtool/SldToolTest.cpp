@@ -320,6 +320,30 @@ TEST(SldTool, DamagedFileExitsOneWithThePlayersMessageAndWhere)
     EXPECT_TRUE(missing.err.contains("cannot read"));
 }
 
+// A text record declaring the longest big part and holding one byte of it:
+// info counts the part as the player keeps it, zeros for the missing bytes
+// included; extract will not write two gigabytes of zeros into a manifest.
+TEST(SldTool, ExtractFillsInAKeptPartOnlyUpTo64MB)
+{
+    const QString dir = sldtest::scratchDir("sldtool-kept-huge");
+    sld::TPayloadWriter w;
+    const std::vector<std::uint8_t> common = {0, 0};    // the terminator alone
+    const std::vector<std::uint8_t> slide = {3, 0, 12, 0, 0, 0,             // class id 3, size 12
+                                             0xAA, 0xFF, 0xFF, 0xFF, 0x7F,  // big part, kind 170, length 0x7FFFFFFF
+                                             1,                             // one byte of it; the record ends
+                                             0, 0};                         // terminator
+    w.AddPart(common);
+    w.AddPart(slide);
+    ASSERT_TRUE(tooltest::writeBytes(dir + "/huge.sld", w.Build()));
+    const QJsonObject info = infoJson(dir + "/huge.sld");
+    EXPECT_EQ(info["parts"][1]["records"][0]["kept_size"].toDouble(), 5.0 + 0x7FFFFFFF);
+    const ToolRun r = sldtool({"extract", dir + "/huge.sld", dir + "/out"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("slide001 record 0: its last kept part lacks 2147483646 bytes, more than extract "
+                               "fills in with zeros (64 MB)"))
+        << r.err.toStdString();
+}
+
 #ifdef STAMP_PROBE
 TEST(SldTool, PlayerCarriesThePayloadAndStillRuns)
 {
