@@ -6,6 +6,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/log/Log.h"
 #include "platform/system/Clock.h"
+#include "platform/window/FullScreen.h"
+#include "platform/window/ShowScreen.h"
 #include "present/ClipPlacement.h"
 #include "present/CommonPart.h"
 #include "present/SlideBitmaps.h"
@@ -66,7 +68,7 @@ void FillWhite(QWidget* widget)
 
 QScreen* PlayerScreen()
 {
-    return QGuiApplication::primaryScreen();
+    return ShowScreen();
 }
 
 } // namespace
@@ -285,9 +287,9 @@ void TFrmDemo::FormCreate()
 
 void TFrmDemo::CoverScreen()
 {
-    // Full screen by our own geometry: there may be no window manager.
-    QScreen* screen = PlayerScreen();
-    setGeometry(QRect(QPoint(0, 0), screen ? screen->geometry().size() : size()));
+    // The show's monitor by our own geometry, as there may be no window
+    // manager, and full screen for a window manager.
+    CoverMonitor(this, PlayerScreen());
     // A hidden window gets its resize event only when shown; the anchored
     // controls follow the new size at once, as they always did.
     PlaceAnchoredControls();

@@ -102,7 +102,7 @@ private:
     void FormActivate();
     void FormDestroy();
     void SortCommonPart();
-    // Places the window at (0, 0) with the screen's size.
+    // Covers the show's monitor (ShowScreen), full screen.
     void CoverScreen();
     // Start-up has failed with Message (ANSI code page): the window is left
     // empty and white for the message to stand over.

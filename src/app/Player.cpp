@@ -10,8 +10,10 @@
 
 namespace sld {
 
-int RunPlayer(const std::string& ExecutablePath)
+int RunPlayer(const std::string& ExecutablePath, int Screen)
 {
+    // Before anything is shown: the wait form is centred on it too.
+    ChooseShowScreen(Screen);
     SetApplicationTitle("Demo");
     ShowWaitForm();
     TFrmDemo form(ExecutablePath);

@@ -3,13 +3,17 @@
 // made: title "Demo", the wait form, the player window, then the message
 // loop, or the start-up error over the empty window.
 
+#include "platform/window/ShowScreen.h"
+
 #include <string>
 
 namespace sld {
 
-// Plays the presentation carried by the executable at ExecutablePath.
-// Returns the process's exit status: the loop's result after a normal run,
-// 1 when start-up failed and its message has been shown.
-int RunPlayer(const std::string& ExecutablePath);
+// Plays the presentation carried by the executable at ExecutablePath, full
+// screen on the monitor Screen names (see ChooseShowScreen; by default the
+// one under the mouse pointer). Returns the process's exit status: the
+// loop's result after a normal run, 1 when start-up failed and its message
+// has been shown.
+int RunPlayer(const std::string& ExecutablePath, int Screen = kScreenUnderPointer);
 
 } // namespace sld

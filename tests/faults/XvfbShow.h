@@ -109,6 +109,9 @@ inline const TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox};
 struct TXServer {
     TDesktop Desktop = TDesktop::Bare;
     QSize Screen{kWidth, kHeight};
+    // The RandR monitors the screen is cut into (xrandr --setmonitor);
+    // none: the server's one monitor covering the screen.
+    std::vector<QRect> Monitors = {};
 };
 
 // Runs `body` after the shell functions, on a fresh Xvfb of its own (and
