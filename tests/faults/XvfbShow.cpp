@@ -51,6 +51,9 @@ if [ %7 = openbox ]; then
 fi
 export TMPDIR="$out/tmp"
 export XDG_RUNTIME_DIR="$out/xdg"
+# No session bus unless the script starts one: the desktop's of whoever runs
+# the tests is none of the player's business here.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$out/no-session-bus"
 export QT_QPA_PLATFORM=xcb
 pid=
 # Waits until the screen stays the same across a third of a second (the
@@ -297,7 +300,9 @@ TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTe
                                     QString("%1x%2").arg(server.Screen.width()).arg(server.Screen.height()),
                                     QString::fromLatin1(DesktopName(server.Desktop)))
                                .arg(MonitorCommands(server.Monitors),
-                                    server.Monitors.empty() ? QString() : QString("-noreset")) +
+                                    server.Monitors.empty() && !server.KeepSettings
+                                        ? QString()
+                                        : QString("-noreset")) +
                            body;
     if (!WriteFile(dir + "/run.sh", script.toUtf8())) {
         run.output = "cannot write the script";

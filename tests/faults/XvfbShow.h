@@ -112,6 +112,9 @@ struct TXServer {
     // The RandR monitors the screen is cut into (xrandr --setmonitor);
     // none: the server's one monitor covering the screen.
     std::vector<QRect> Monitors = {};
+    // What clients set (xset, monitors) outlives them: the server does not
+    // reset when its last client leaves.
+    bool KeepSettings = false;
 };
 
 // Runs `body` after the shell functions, on a fresh Xvfb of its own (and
