@@ -1,6 +1,6 @@
 // The screen saver is held off while the show runs and let go when it ends,
-// by Escape or by SIGTERM (which the player turns into a clean end, and then
-// still dies by, status 143). With a session bus whose desktop answers
+// by Escape or by SIGTERM, also with a dialog open (the player turns the
+// signal into a clean end, and then still dies by it, status 143). With a session bus whose desktop answers
 // org.freedesktop.ScreenSaver (here a stand-in on a bus of the test's own)
 // the desktop is asked: Inhibit, then UnInhibit with its cookie. Without
 // one, the X server's screen saver timer is suspended: set to come on after
@@ -107,6 +107,8 @@ TEST_P(ScreenSaver, HeldOffWhileTheShowRunsAndLetGoAfter)
 
 const char* const kEscape = "key Escape";
 const char* const kSigterm = "kill -TERM \"$pid\"";
+// The go-to-slide dialog's own loop is quit as well.
+const char* const kSigtermInDialog = "key ctrl+F5; sleep 1; kill -TERM \"$pid\"";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ScreenSaver,
@@ -116,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         TSaverCase{"XServerSigtermOpenbox", TAsked::XServer, TDesktop::Openbox, kSigterm, "143"},
         TSaverCase{"SessionBusEscape", TAsked::SessionBus, TDesktop::Bare, kEscape, "0"},
         TSaverCase{"SessionBusSigterm", TAsked::SessionBus, TDesktop::Bare, kSigterm, "143"},
-        TSaverCase{"SessionBusSigtermOpenbox", TAsked::SessionBus, TDesktop::Openbox, kSigterm, "143"}),
+        TSaverCase{"SessionBusSigtermOpenbox", TAsked::SessionBus, TDesktop::Openbox, kSigterm, "143"},
+        TSaverCase{"SessionBusSigtermInTheDialog", TAsked::SessionBus, TDesktop::Bare, kSigtermInDialog,
+                   "143"}),
     [](const testing::TestParamInfo<TSaverCase>& i) { return std::string(i.param.Name); });
 
 } // namespace
