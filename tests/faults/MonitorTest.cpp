@@ -2,8 +2,8 @@
 // Xvfb screen): the show covers the monitor under the mouse pointer and only
 // that one, asking for the full-screen state; the go-to-slide dialog comes
 // up above it, in the middle of that monitor, with the keyboard; B blanks
-// that monitor to black and the full stop brings the slide back; Escape ends
-// the show. Bare and under openbox.
+// that monitor to black, Page Down moves on beneath the black, and the full
+// stop brings the show back; Escape ends it. Bare and under openbox.
 #include "ImageCompare.h"
 #include "XvfbShow.h"
 
@@ -75,7 +75,9 @@ shot dialog
 key Escape
 settle
 key b
-sleep 0.5
+sleep 0.3
+key Next
+sleep 1.5
 shot blank
 key period
 settle
@@ -124,16 +126,21 @@ finish 20
     EXPECT_GT(Differing(dialogShot, shot, dialog->Geometry) * 2, area)
         << "the dialog's pixels are not on the screen";
 
-    // Blanked: that monitor all black, the other one as it was.
+    // Blanked, and Page Down beneath the black: that monitor all black, the
+    // other one as it was.
     const QImage blank(dir + "/blank.png");
     ASSERT_EQ(blank.size(), shot.size());
     EXPECT_EQ(sldtest::countColour(blank, c.Under, qRgb(0, 0, 0)), kWidth * kHeight);
     EXPECT_EQ(Differing(blank, empty, c.Other), 0);
-    // And back: the slide and its buttons again.
+    // And back: the slide Page Down moved on to, and the buttons again.
     const QImage unblank(dir + "/unblank.png");
     ASSERT_EQ(unblank.size(), shot.size());
-    EXPECT_TRUE(sldtest::imagesMatch(unblank.copy(c.Under), shot.copy(c.Under), {0, 0},
-                                     QString("faults-two-monitors-%1-unblanked").arg(c.Name)));
+    const QImage slide2 = Render(show, 2, dir + "/expected-2.png");
+    EXPECT_TRUE(sldtest::imagesMatch(WithoutButtons(unblank.copy(c.Under)), WithoutButtons(slide2),
+                                     {0, 0}, QString("faults-two-monitors-%1-unblanked").arg(c.Name)));
+    const QRect panel = ButtonPanel().translated(c.Under.topLeft());
+    EXPECT_GT(Differing(unblank, blank, panel) * 2, panel.width() * panel.height())
+        << "the buttons are not back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
