@@ -3,7 +3,8 @@
 // signal into a clean end, and then still dies by it, status 143). With a session bus whose desktop answers
 // org.freedesktop.ScreenSaver (here a stand-in on a bus of the test's own)
 // the desktop is asked: Inhibit, then UnInhibit with its cookie. Without
-// one, the X server's screen saver timer is suspended: set to come on after
+// one (no bus, or nobody answering on it), the X server's screen saver timer
+// is suspended: set to come on after
 // a second of idleness, it stays off through the show and comes on after it.
 #include "ImageCompare.h"
 #include "XvfbShow.h"
@@ -15,7 +16,11 @@ namespace {
 
 using namespace faults;
 
-enum class TAsked { XServer, SessionBus };
+enum class TAsked {
+    XServer,         // no session bus
+    BusWithoutSaver, // a session bus where nobody answers for the screen saver
+    SessionBus,      // a session bus with the stand-in desktop
+};
 
 struct TSaverCase {
     const char* Name;
@@ -29,13 +34,18 @@ void PrintTo(const TSaverCase& c, std::ostream* os) { *os << c.Name; }
 
 class ScreenSaver : public testing::TestWithParam<TSaverCase> {};
 
-// A session bus of the script's own and the stand-in desktop on it, which
-// logs what it is asked into $out/saver.log.
+// A session bus of the script's own.
 const char* const kSessionBus = R"SH(
 dbus-daemon --session --address="unix:path=$out/bus" --nofork --nopidfile >"$out/dbus.log" 2>&1 &
 servers="$servers $!"
 for i in $(seq 50); do [ -S "$out/bus" ] && break; sleep 0.1; done
+[ -S "$out/bus" ] || { echo "the session bus did not start" >&2; exit 4; }
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$out/bus"
+)SH";
+
+// The stand-in desktop on it, which logs what it is asked into
+// $out/saver.log.
+const char* const kDesktop = R"SH(
 %1 "$out/saver.log" &
 servers="$servers $!"
 for i in $(seq 50); do grep -q ready "$out/saver.log" 2>/dev/null && break; sleep 0.1; done
@@ -61,7 +71,7 @@ TEST_P(ScreenSaver, HeldOffWhileTheShowRunsAndLetGoAfter)
 {
     const TSaverCase& c = GetParam();
     QStringList tools{"xset"};
-    if (c.Asked == TAsked::SessionBus)
+    if (c.Asked != TAsked::XServer)
         tools << "dbus-daemon";
     if (c.Desktop == TDesktop::Openbox)
         tools << "openbox";
@@ -74,7 +84,9 @@ TEST_P(ScreenSaver, HeldOffWhileTheShowRunsAndLetGoAfter)
 
     QString body = QString(kShow).arg(SCREENSAVER_PROBE, c.End);
     if (c.Asked == TAsked::SessionBus)
-        body = QString(kSessionBus).arg(FAKE_SCREENSAVER) + body;
+        body = QString(kDesktop).arg(FAKE_SCREENSAVER) + body;
+    if (c.Asked != TAsked::XServer)
+        body = kSessionBus + body;
     TXServer server{c.Desktop};
     server.KeepSettings = true;  // xset's timeout outlives the player
     const TRun run = RunOnXvfb(dir, show, body, {}, server);
@@ -116,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSaverCase{"XServerEscape", TAsked::XServer, TDesktop::Bare, kEscape, "0"},
         TSaverCase{"XServerSigterm", TAsked::XServer, TDesktop::Bare, kSigterm, "143"},
         TSaverCase{"XServerSigtermOpenbox", TAsked::XServer, TDesktop::Openbox, kSigterm, "143"},
+        TSaverCase{"BusWithoutSaverXServer", TAsked::BusWithoutSaver, TDesktop::Bare, kEscape, "0"},
         TSaverCase{"SessionBusEscape", TAsked::SessionBus, TDesktop::Bare, kEscape, "0"},
         TSaverCase{"SessionBusSigterm", TAsked::SessionBus, TDesktop::Bare, kSigterm, "143"},
         TSaverCase{"SessionBusSigtermOpenbox", TAsked::SessionBus, TDesktop::Openbox, kSigterm, "143"},
