@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QString>
 
 namespace sld::screensaver {
@@ -19,6 +20,16 @@ const char kInterface[] = "org.freedesktop.ScreenSaver";
 // wait on it.
 constexpr int kTimeoutMs = 3000;
 
+// Whether a session bus is named: connecting without one would have the
+// bus library start one for the display (autolaunch), which outlives us.
+bool SessionBusNamed()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + "/bus").exists();
+}
+
 QDBusMessage Call(const char* method, const QVariantList& arguments)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -31,7 +42,7 @@ QDBusMessage Call(const char* method, const QVariantList& arguments)
 std::optional<std::uint32_t> InhibitOnSessionBus(const std::string& Application,
                                                  const std::string& Reason)
 {
-    if (!QDBusConnection::sessionBus().isConnected())
+    if (!SessionBusNamed() || !QDBusConnection::sessionBus().isConnected())
         return std::nullopt;
     const QDBusMessage reply =
         Call("Inhibit", {QString::fromStdString(Application), QString::fromStdString(Reason)});
