@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
