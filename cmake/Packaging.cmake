@@ -106,9 +106,10 @@ set(SLD_PACKAGE_MAINTAINER "sldplay developers <dev@sldplay.invalid>" CACHE STRI
 set(CPACK_PACKAGE_CONTACT "${SLD_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SLD_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-running full-screen slide-show player and its presentation tool")
-# Lines of at most 80 characters, each but the first starting with a space.
+# Lines of at most 80 characters; CPack starts each with the space the
+# control file wants (two would mark a line to be shown verbatim).
 set(CPACK_PACKAGE_DESCRIPTION
-  "sldplay is a full-screen slide-show player whose presentation travels\n inside its own executable; it also plays a bare presentation or an old\n Windows presentation given by name. sldtool packs, checks, renders and\n re-bundles such presentations, makes PDF handouts and contact sheets, and\n brings old Windows presentations to this player.")
+  "sldplay is a full-screen slide-show player whose presentation travels\ninside its own executable; it also plays a bare presentation or an old\nWindows presentation given by name. sldtool packs, checks, renders and\nre-bundles such presentations, makes PDF handouts and contact sheets, and\nbrings old Windows presentations to this player.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES OFF)
