@@ -90,6 +90,14 @@ TEST_F(Unpacked, InstalledPlayerKeepsItsStampAndCarriesAShow)
         << info.out.toStdString();
 }
 
+// One show at a time: a second file is refused before anything is shown.
+TEST_F(Unpacked, InstalledPlayerRefusesMoreThanOneShow)
+{
+    const TRun player = run(bin + "/sldplay", {SLD_BINARY_DIR "/samples/sample.sld", SLD_BINARY_DIR "/samples/sample.sld"}, 20000);
+    EXPECT_EQ(player.exitCode, 2);
+    EXPECT_TRUE(player.err.endsWith("usage: sldplay [SHOW]\n")) << player.err.toStdString();
+}
+
 TEST_F(Unpacked, ManPagesAreGzippedTroff)
 {
     for (const char* page : {"sldplay.1", "sldtool.1"}) {
