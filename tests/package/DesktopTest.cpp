@@ -80,14 +80,16 @@ protected:
         return head.startsWith("Default application for") ? head.section(": ", -1).trimmed() : QString();
     }
 
-    QStringList GioRegistered(const QString& type, bool installed) const
+    // What an "Open with" dialog lists first (GTK's app chooser takes it
+    // from the same call, NoDisplay entries included).
+    QStringList GioRecommended(const QString& type, bool installed) const
     {
         const QString out = run("gio", {"mime", type}, 60000, Session(installed)).out;
         QStringList apps;
         bool inList = false;
         for (const QString& line : out.split('\n')) {
             if (!line.startsWith('\t'))
-                inList = line == "Registered applications:";
+                inList = line == "Recommended applications:";
             else if (inList)
                 apps << line.trimmed();
         }
@@ -142,8 +144,8 @@ TEST_P(ExecutableDefault, StaysWhereItWasAndTheSlideShowPlayerIsOffered)
         ASSERT_EQ(GioDefault(type, false), "winrun.desktop") << t << ": the test's desktop is not set up";
         EXPECT_EQ(GioDefault(type, true), "winrun.desktop") << t;
         EXPECT_EQ(XdgDefault(type, true), "winrun.desktop") << t;
-        EXPECT_TRUE(GioRegistered(type, true).contains("sldplay.desktop"))
-            << t << ": " << GioRegistered(type, true).join(", ").toStdString();
+        EXPECT_TRUE(GioRecommended(type, true).contains("sldplay.desktop"))
+            << t << ": " << GioRecommended(type, true).join(", ").toStdString();
     }
 }
 
