@@ -9,9 +9,10 @@
 
 namespace sld {
 
-// Plays the presentation carried by the executable at ExecutablePath, full
-// screen on the monitor Screen names (see ChooseShowScreen; by default the
-// one under the mouse pointer). Returns the process's exit status: the
+// Plays the presentation in the file at ExecutablePath: the player's own
+// executable, or the show it was given by name (see TDemoPayload::LoadPayload),
+// full screen on the monitor Screen names (see ChooseShowScreen; by default
+// the one under the mouse pointer). Returns the process's exit status: the
 // loop's result after a normal run, 1 when start-up failed and its message
 // has been shown.
 int RunPlayer(const std::string& ExecutablePath, int Screen = kScreenUnderPointer);
