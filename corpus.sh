@@ -105,13 +105,14 @@ office() { # format outdir files...
 }
 
 # Files under the corpus folder $1 with one of the extensions $2 whose
-# reference REFS/<rel>.png is missing, grouped by folder: "folder<TAB>file".
+# reference REFS/<rel>.png is missing (and not known to be impossible,
+# REFS/<rel>.none), grouped by folder: "folder<TAB>file".
 missing() {
   local f rel
   find "$CORPUS/$1" -type f -regextype posix-extended -iregex ".*\.($2)" | sort | while read -r f; do
     rel=${f#"$CORPUS"/}
     wanted "$rel" || continue
-    [ -e "$REFS/$rel.png" ] && continue
+    [ -e "$REFS/$rel.png" ] || [ -e "$REFS/$rel.none" ] && continue
     printf '%s\t%s\n' "$(dirname "$rel")" "$f"
   done
 }
@@ -130,7 +131,9 @@ metafile_references() {
       # The PNG is LibreOffice's whole page; the picture is where its ODG
       # export puts the picture's frame.
       python3 "$HERE/office_geometry.py" frame "$tmp/$stem.odg" >"$tmp/frame.json" || continue
-      box=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1])); print("%dx%d+%d+%d" % (max(1,b["width"]), max(1,b["height"]), b["x"], b["y"]))' "$tmp/frame.json")
+      # A frame of a pixel or less: LibreOffice drew nothing, no reference.
+      box=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1])); print("%dx%d+%d+%d" % (b["width"], b["height"], b["x"], b["y"]) if min(b["width"], b["height"]) > 1 else "")' "$tmp/frame.json")
+      [ -n "$box" ] || { touch "$REFS/$dir/$(basename "$f").none"; continue; }
       "$CONVERT" "$tmp/$stem.png" -crop "$box" +repage "$REFS/$dir/$(basename "$f").png" &&
         mv "$tmp/frame.json" "$REFS/$dir/$(basename "$f").frame.json"
     done

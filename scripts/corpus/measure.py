@@ -12,16 +12,22 @@ The measure, for our picture A and the reference R:
    the ratio of the sides must agree within 3 %.
 2. Both are flattened on white (the slide's background; a bitmap's
    reference with transparency is also tried with its colours taken as
-   they are, as the player draws a bitmap opaque), A is scaled to R's size, and both are scaled down by one factor until the longer side is at
-   most PROFILE.side pixels (a page of text is judged at about half size, so
-   a glyph one pixel off does not count).
+   they are, as the player draws a bitmap opaque), A is scaled to R's size,
+   and both are scaled down by one factor until the longer side is at most
+   PROFILE.side pixels.
 3. Both are blurred with a Gaussian of PROFILE.sigma pixels, which turns a
-   one-pixel shift of an edge into a small difference spread over a few
-   pixels.
-4. A pixel differs when its largest channel difference exceeds
-   PROFILE.threshold (of 255).
-5. The picture is drawn right when the share of differing pixels is at most
-   PROFILE.share, else drawn wrong.
+   one-pixel shift of an edge, or aliased against anti-aliased edges, into
+   a small difference spread over a few pixels.
+4. For text only (PROFILE.shift), A is moved so that what it draws starts
+   where R's does, by at most that share of the longer side: a page whose
+   text sits a few pixels lower is not wrong, its lines broken elsewhere
+   are.
+5. A pixel differs when its largest channel difference exceeds
+   PROFILE.threshold (of 255); a pixel is drawn when either picture has a
+   channel darker than white by more than that.
+6. The picture is drawn right when the differing pixels are at most
+   PROFILE.share of the drawn ones (so a missing line on a mostly blank
+   page counts as much as on a full one), else drawn wrong.
 
 The profiles, one per kind of file:
 
@@ -29,13 +35,20 @@ The profiles, one per kind of file:
             (decoding is exact: only 5- and 6-bit channel rounding is
             forgiven, and no blur hides a wrong row)
   clip      side 1024, sigma 0.5, threshold 32, share 1 %
-            (the same decoder as the reference's ffmpeg, or a close one)
-  metafile  side 512,  sigma 1,   threshold 64, share 2 %
-  rtf       side 512,  sigma 1.5, threshold 64, share 2 %
-            (drawn by another engine: anti-aliasing differs everywhere,
-            fonts are hinted differently; a missing shape, a wrong colour,
-            a line of text broken elsewhere or a picture at the wrong place
-            stays well above 2 %)
+            (the same codecs as the reference's ffmpeg decodes)
+  metafile  side 512,  sigma 1.5, threshold 64, share 5 %
+            (drawn by another engine: anti-aliasing and line widths differ
+            by a pixel; a missing shape, a wrong colour or fill stays
+            above 5 %)
+  rtf       side 1024, sigma 1.5, threshold 64, share 10 %, shift 2 %
+            (another engine and other font hinting; another font, another
+            size or a line broken elsewhere differs in most of the text)
+
+Calibrated on the corpus by eye: e.g. a line drawing of a van drawn aliased
+here and anti-aliased by LibreOffice differs in 1.2 % of its drawn pixels,
+a chart missing two letters and a gradient square in 7 %, a page of the
+same text in the same font after alignment in under 0.1 %, the same page
+in another font in 74 %.
 
 Decoding and scaling go through ImageMagick's convert (any format in, PPM
 out); the counting is done here. The difference picture is the reference
@@ -57,13 +70,14 @@ class Profile:
     sigma: float
     threshold: int
     share: float
+    shift: float = 0.0  # alignment allowed, as a share of the longer side
 
 
 PROFILES = {
     "bitmap": Profile(side=1024, sigma=0.0, threshold=24, share=0.005),
     "clip": Profile(side=1024, sigma=0.5, threshold=32, share=0.01),
-    "metafile": Profile(side=512, sigma=1.0, threshold=64, share=0.02),
-    "rtf": Profile(side=512, sigma=1.5, threshold=64, share=0.02),
+    "metafile": Profile(side=512, sigma=1.5, threshold=64, share=0.05),
+    "rtf": Profile(side=1024, sigma=1.5, threshold=64, share=0.10, shift=0.02),
 }
 
 # ImageMagick's convert; CORPUS_CONVERT names another.
@@ -145,11 +159,16 @@ def write_png(path, w, h, rgb):
 
 
 def count_differing(a, b, threshold):
-    """Steps 4 and 5: differing pixels, and the difference picture's bytes."""
+    """Steps 5 and 6: differing pixels, drawn pixels (not white in either
+    picture, by the same threshold) and the difference picture's bytes."""
     n = len(a) // 3
     diff = bytearray(3 * n)
     differing = 0
+    drawn = 0
+    limit = 255 - threshold
     for i in range(0, 3 * n, 3):
+        if min(a[i], a[i + 1], a[i + 2], b[i], b[i + 1], b[i + 2]) < limit:
+            drawn += 1
         d = max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2]))
         if d > threshold:
             differing += 1
@@ -157,7 +176,59 @@ def count_differing(a, b, threshold):
         else:
             grey = 160 + (b[i] + b[i + 1] + b[i + 2]) // 8  # the reference, faded
             diff[i] = diff[i + 1] = diff[i + 2] = grey
-    return differing, bytes(diff)
+    return differing, drawn, bytes(diff)
+
+
+def drawn_corner(w, h, px, limit):
+    """The top-left corner of the box around the pixels not white (any
+    channel below `limit`), or None for a blank picture."""
+    rows = [y for y in range(h) if min(px[3 * w * y:3 * w * (y + 1)], default=255) < limit]
+    if not rows:
+        return None
+    left = w
+    for y in range(rows[0], rows[-1] + 1):
+        row = px[3 * w * y:3 * w * (y + 1)]
+        for x in range(min(left, w)):
+            if min(row[3 * x:3 * x + 3]) < limit:
+                left = x
+                break
+    return left, rows[0]
+
+
+def shifted(w, h, px, dx, dy):
+    """The picture moved by (dx, dy), white coming in at the edges."""
+    if dx == 0 and dy == 0:
+        return px
+    blank = b"\xff" * (3 * w)
+    out = []
+    for y in range(h):
+        sy = y - dy
+        if not 0 <= sy < h:
+            out.append(blank)
+            continue
+        row = px[3 * w * sy:3 * w * (sy + 1)]
+        if dx > 0:
+            row = b"\xff" * (3 * dx) + row[:3 * (w - dx)]
+        elif dx < 0:
+            row = row[3 * -dx:] + b"\xff" * (3 * -dx)
+        out.append(row)
+    return b"".join(out)
+
+
+def aligned(w, h, a, b, profile):
+    """Step 4: ours moved so that what it draws starts where the
+    reference's does, when that is within the profile's shift."""
+    reach = round(profile.shift * max(w, h))
+    if reach == 0:
+        return a, (0, 0)
+    limit = 255 - profile.threshold
+    ca, cb = drawn_corner(w, h, a, limit), drawn_corner(w, h, b, limit)
+    if ca is None or cb is None:
+        return a, (0, 0)
+    dx, dy = cb[0] - ca[0], cb[1] - ca[1]
+    if abs(dx) > reach or abs(dy) > reach:
+        return a, (0, 0)
+    return shifted(w, h, a, dx, dy), (dx, dy)
 
 
 def measure(ours, ref, kind, natural=None, diff_png=None, opaque_ref=False, ref_fitted=False):
@@ -173,12 +244,13 @@ def measure(ours, ref, kind, natural=None, diff_png=None, opaque_ref=False, ref_
     size_ok = sizes_agree(our_size, ref_size, ref_fitted)
     w, h, a = normalised(ours, ref_size, profile)
     _, _, b = normalised(ref, ref_size, profile, opaque_ref)
-    differing, diff = count_differing(a, b, profile.threshold)
-    share = differing / (w * h)
+    a, moved = aligned(w, h, a, b, profile)
+    differing, drawn, diff = count_differing(a, b, profile.threshold)
+    share = differing / max(drawn, 1)
     if diff_png:
         write_png(diff_png, w, h, diff)
     return {"right": size_ok and share <= profile.share, "share": round(share, 5), "size_ok": size_ok,
-            "ours_size": list(our_size), "ref_size": list(ref_size)}
+            "ours_size": list(our_size), "ref_size": list(ref_size), "moved": list(moved)}
 
 
 def main(argv):

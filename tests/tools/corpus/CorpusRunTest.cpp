@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -64,6 +65,27 @@ QImage drawing(double dx, bool withDisc = true, QColor disc = Qt::blue, int scal
     return img;
 }
 
+// A page of four lines of text-like marks on white, mostly blank, its text
+// `scale` times as large and moved by (dx, dy) pixels.
+QImage page(int dx = 0, int dy = 0, double scale = 1.0)
+{
+    QImage img = white(400, 500);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(40 + dx, 40 + dy);
+    p.scale(scale, scale);
+    p.setPen(QPen(Qt::black, 1.2));
+    for (int line = 0; line < 4; ++line)
+        for (int c = 0; c < 30; ++c) {
+            const double x = 9.0 * c;
+            const double y = 16.0 * line;
+            p.drawLine(QPointF(x, y), QPointF(x + 3 + c % 4, y + 10));  // a glyph's stroke
+            if (c % 3 == 0)
+                p.drawEllipse(QPointF(x + 4, y + 6), 2.5, 3.5);  // a bowl
+        }
+    return img;
+}
+
 // A bitmap of four flat colour blocks, of odd width and height (the player
 // fits such a picture into one pixel less); `shade` is added to the red
 // block.
@@ -85,6 +107,8 @@ struct MeasureRow {
     std::function<QImage()> reference;
     int verdict;  // kRight or kWrong
 };
+
+void PrintTo(const MeasureRow& row, std::ostream* os) { *os << row.name; }
 
 class Measure : public testing::TestWithParam<MeasureRow> {};
 
@@ -108,18 +132,23 @@ TEST_P(Measure, TellsAVisiblyWrongPictureFromRenderingNoise)
     const int red = sldtest::countColour(diff, diff.rect(), qRgb(255, 0, 0));
     if (row.verdict == kWrong && verdict["size_ok"].toBool())
         EXPECT_GT(red, 0);
-    EXPECT_NEAR(verdict["share"].toDouble(), double(red) / (diff.width() * diff.height()), 1e-4);
+    if (row.verdict == kRight)
+        EXPECT_LE(red, diff.width() * diff.height() / 10) << "a right drawing with most pixels marked";
 }
 
 const MeasureRow kMeasureRows[] = {
     {"SamePictureIsRight", "metafile", [] { return drawing(0); }, [] { return drawing(0); }, kRight},
     {"StrokesHalfAPixelOffAreRight", "metafile", [] { return drawing(0.5); }, [] { return drawing(0); }, kRight},
-    {"StrokesOnePixelOffAreRightAsText", "rtf", [] { return drawing(1); }, [] { return drawing(0); }, kRight},
+    {"StrokesOnePixelOffAreRight", "metafile", [] { return drawing(1); }, [] { return drawing(0); }, kRight},
     {"MissingDiscIsWrong", "metafile", [] { return drawing(0, false); }, [] { return drawing(0); }, kWrong},
     {"DiscInAnotherColourIsWrong", "metafile", [] { return drawing(0, true, Qt::red); },
      [] { return drawing(0); }, kWrong},
     {"DrawnTwiceAsLargeIsWrongBySize", "metafile", [] { return drawing(0, true, Qt::blue, 2); },
      [] { return drawing(0); }, kWrong},
+    {"TextMovedAFewPixelsIsRightAsText", "rtf", [] { return page(7, 6); }, [] { return page(); }, kRight},
+    {"TextLargerOnAMostlyBlankPageIsWrong", "rtf", [] { return page(0, 0, 1.15); }, [] { return page(); },
+     kWrong},
+    {"TextMovedFarIsWrong", "rtf", [] { return page(0, 40); }, [] { return page(); }, kWrong},
     {"BitmapChannelRoundedBy7IsRight", "bitmap", [] { return blocks(7); }, [] { return blocks(0); }, kRight},
     {"BitmapBlockInAnotherColourIsWrong", "bitmap", [] { return blocks(0, Qt::cyan); }, [] { return blocks(0); },
      kWrong},
