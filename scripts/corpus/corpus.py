@@ -169,11 +169,13 @@ def main():
         print("corpus.py: no corpus file matches", file=sys.stderr)
         return 1
     os.makedirs(a.out, exist_ok=True)
+    started = time.monotonic()
     with ThreadPoolExecutor(max_workers=a.jobs) as pool:
         results = list(pool.map(lambda c: run_case(a.tool, c, a.out, a.refs), found))
     with open(os.path.join(a.out, "results.json"), "w") as f:
         json.dump(results, f, indent=1)
-    page(results, a.out, a.note)
+    elapsed = time.monotonic() - started
+    page(results, a.out, f"{a.note}; {len(results)} files drawn and compared in {elapsed:.0f} s by {a.jobs} jobs")
     print(summary_text(results))
     return 0
 
