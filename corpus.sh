@@ -42,7 +42,7 @@ REFERENCES=0
 JOBS=4
 ONLY=()
 
-usage() { sed -n '8,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '8,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 parse_options() {
   while [ $# -gt 0 ]; do
     case $1 in
@@ -127,7 +127,7 @@ metafile_references() {
     mkdir -p "$REFS/$dir"
     for f in "${files[@]}"; do
       stem=$(basename "${f%.*}")
-      [ -e "$tmp/$stem.png" ] && [ -e "$tmp/$stem.odg" ] || continue
+      { [ -e "$tmp/$stem.png" ] && [ -e "$tmp/$stem.odg" ]; } || continue
       # The PNG is LibreOffice's whole page; the picture is where its ODG
       # export puts the picture's frame.
       python3 "$HERE/office_geometry.py" frame "$tmp/$stem.odg" >"$tmp/frame.json" || continue
