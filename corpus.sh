@@ -168,9 +168,12 @@ clip_references() {
   for f in "$CLIPS"/*.avi; do
     name=$(basename "$f")
     wanted "clips/$name" || continue
-    [ -e "$REFS/clips/$name.png" ] && continue
-    ffmpeg -hide_banner -loglevel error -y -i "$f" -frames:v 1 "$REFS/clips/$name.png" </dev/null ||
-      echo "corpus.sh: ffmpeg decodes no first frame of $name" >&2
+    [ -e "$REFS/clips/$name.png" ] || [ -e "$REFS/clips/$name.none" ] && continue
+    ffmpeg -hide_banner -loglevel error -y -i "$f" -frames:v 1 "$REFS/clips/$name.png" </dev/null || {
+      echo "corpus.sh: ffmpeg decodes no first frame of $name: no reference" >&2
+      rm -f "$REFS/clips/$name.png"
+      touch "$REFS/clips/$name.none"
+    }
   done
 }
 
