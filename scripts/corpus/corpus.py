@@ -28,7 +28,10 @@ import measure  # noqa: E402
 
 CLASSES = ["right", "wrong", "refused", "failed", "no-ref"]
 HEADINGS = {"right": "drawn right", "wrong": "drawn wrong", "refused": "refused", "failed": "failed",
-            "no-ref": "no reference"}
+            "no-ref": "no reference", "wrong-size": "wrong size"}
+# The table's columns: the classes, and of the wrong ones those whose
+# natural size already disagrees with the reference's.
+COLUMNS = CLASSES[:2] + ["wrong-size"] + CLASSES[2:]
 
 
 def judge(case, natural, work):
@@ -92,22 +95,24 @@ def summary(results):
     """[(group, {class: count}, tried)] in the groups' order of appearance."""
     groups = {}
     for r in results:
-        counts = groups.setdefault(r["group"], {c: 0 for c in CLASSES})
+        counts = groups.setdefault(r["group"], {c: 0 for c in COLUMNS})
         counts[r["class"]] += 1
-    return [(g, counts, sum(counts.values())) for g, counts in groups.items()]
+        if r["class"] == "wrong" and not r["size_ok"]:
+            counts["wrong-size"] += 1
+    return [(g, counts, sum(counts[c] for c in CLASSES)) for g, counts in groups.items()]
 
 
 def summary_text(results):
     rows = summary(results)
     width = max([len(g) for g, _, _ in rows] + [len("all")])
-    head = f"{'corpus':<{width}}  tried  " + "  ".join(f"{HEADINGS[c]:>12}" for c in CLASSES)
+    head = f"{'corpus':<{width}}  tried  " + "  ".join(f"{HEADINGS[c]:>12}" for c in COLUMNS)
     lines = [head, "-" * len(head)]
-    total = {c: 0 for c in CLASSES}
+    total = {c: 0 for c in COLUMNS}
     for group, counts, tried in rows:
-        lines.append(f"{group:<{width}}  {tried:>5}  " + "  ".join(f"{counts[c]:>12}" for c in CLASSES))
-        for c in CLASSES:
+        lines.append(f"{group:<{width}}  {tried:>5}  " + "  ".join(f"{counts[c]:>12}" for c in COLUMNS))
+        for c in COLUMNS:
             total[c] += counts[c]
-    lines.append(f"{'all':<{width}}  {len(results):>5}  " + "  ".join(f"{total[c]:>12}" for c in CLASSES))
+    lines.append(f"{'all':<{width}}  {len(results):>5}  " + "  ".join(f"{total[c]:>12}" for c in COLUMNS))
     return "\n".join(lines)
 
 
@@ -125,11 +130,12 @@ def page(results, out, note):
              "background:#eee} .right{background:#dfd} .wrong{background:#fdd} .refused{background:#ffd}"
              ".failed{background:#f99} .no-ref{background:#eee} td.none{color:#888}</style></head><body>",
              "<h1>Corpus run</h1>", f"<p>{html.escape(note)}</p>", "<h2>Summary</h2><table><tr><th>corpus</th>"
-             "<th>tried</th>" + "".join(f"<th>{HEADINGS[c]}</th>" for c in CLASSES) + "</tr>"]
+             "<th>tried</th>" + "".join(f"<th>{HEADINGS[c]}</th>" for c in COLUMNS) + "</tr>"]
     for group, counts, tried in rows:
         parts.append(f"<tr><td><a href='#{html.escape(group)}'>{html.escape(group)}</a></td><td>{tried}</td>" +
-                     "".join(f"<td>{counts[c]}</td>" for c in CLASSES) + "</tr>")
-    parts.append("</table><p>Measure: see scripts/corpus/measure.py and the README's corpus section.</p>")
+                     "".join(f"<td>{counts[c]}</td>" for c in COLUMNS) + "</tr>")
+    parts.append("</table><p>Wrong size: of the files drawn wrong, those whose natural size is already not "
+                 "the reference's. Measure: see scripts/corpus/measure.py and the README's corpus section.</p>")
     for group, _, _ in rows:
         parts.append(f"<h2 id='{html.escape(group)}'>{html.escape(group)}</h2><table><tr><th>file</th>"
                      "<th>verdict</th><th>ours</th><th>reference</th><th>difference</th></tr>")

@@ -202,8 +202,9 @@ TEST(CorpusRun, SortsItsFilesAndShowsThemOnThePage)
     EXPECT_EQ(classOf(rows, "bmp/own+suite/g/blocks.bmp"), "right");
     EXPECT_EQ(classOf(rows, "bmp/own+suite/g/recoloured.bmp"), "wrong");
     EXPECT_EQ(classOf(rows, "bmp/own+suite/g/junk.bmp"), "refused");
-    // The summary row: tried, right, wrong, refused, failed, no reference.
-    EXPECT_TRUE(r.out.contains(QRegularExpression(R"(bmp/own\+suite/g\s+3\s+1\s+1\s+1\s+0\s+0)")))
+    // The summary row: tried, right, wrong, of them wrong in size, refused,
+    // failed, no reference.
+    EXPECT_TRUE(r.out.contains(QRegularExpression(R"(bmp/own\+suite/g\s+3\s+1\s+1\s+0\s+1\s+0\s+0)")))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QRegularExpression(R"(all \d+ s)"))) << "the run's time";
 
