@@ -1,11 +1,11 @@
 #pragma once
-// A Windows bitmap picture: the bytes of a BMP file image, decoded through
-// QImage (1, 4, 8, 16, 24 and 32 bits, RLE4/RLE8, top-down, bit fields) and
-// kept unchanged for saving. The header is checked first, so a file whose
+// A Windows bitmap picture: the bytes of a BMP file image, decoded by the
+// DIB decoder (1, 4, 8, 16, 24 and 32 bits, RLE4/RLE8, top-down, bit fields
+// of any widths) and kept unchanged for saving. The header is checked first, so a file whose
 // dimensions are absurd or whose pixel data cannot be there never reaches
 // the decoder and never sizes an allocation.
 
-#include "platform/picture/BmpDecode.h"
+#include "platform/picture/DibDecode.h"
 #include "platform/picture/Graphic.h"
 
 #include <QImage>
@@ -15,6 +15,13 @@ namespace sld {
 // Largest width or height accepted.
 constexpr int MaxBitmapSide = 16384;
 
+// What the header check learnt of a file; the check guarantees that the
+// rows an uncompressed layout needs lie inside the bytes.
+struct BmpLayout {
+    DibFormat format;
+    std::uint32_t pixelOffset = 0;  // from the file's first byte
+};
+
 class TBitmapPicture : public TGraphic {
 public:
     TBitmapPicture() = default;
@@ -23,8 +30,8 @@ public:
     void LoadFromShared(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) override;
     QByteArray SaveToBytes() const override;
     bool Empty() const override { return !m_inPlace && m_image.isNull(); }
-    int Width() const override { return m_inPlace ? m_layout.width : m_image.width(); }
-    int Height() const override { return m_inPlace ? m_layout.height : m_image.height(); }
+    int Width() const override { return m_inPlace ? m_layout.format.width : m_image.width(); }
+    int Height() const override { return m_inPlace ? m_layout.format.height : m_image.height(); }
     // Opaque; averaged over the area each target pixel covers when the
     // picture is shrunk, plain pixel repetition when it is enlarged or
     // drawn at its natural size.
@@ -42,6 +49,8 @@ private:
     // nothing.
     void load(std::span<const std::uint8_t> bytes);
     std::span<const std::uint8_t> bytes() const;
+    // The stored pixels, from the pixel offset on.
+    std::span<const std::uint8_t> pixels() const { return bytes().subspan(m_layout.pixelOffset); }
     // The decoded pixels; when not held, in scratch memory that the next
     // call reuses, so only for making a copy of them at once.
     QImage decodedForDraw() const;
@@ -51,7 +60,7 @@ private:
     QByteArray m_bytes;
     // Keeps shared bytes alive (m_bytes then only points at them).
     std::shared_ptr<const void> m_owner;
-    // A large picture in a plain layout is not held decoded beside its file
+    // A large picture in an uncompressed layout is not held decoded beside its file
     // image: most are drawn once, shrunk into their frame, and are decoded
     // for that draw only (at natural size straight into the target, row by
     // row). One drawn again (a tile, a picture of every slide) keeps its

@@ -1,6 +1,8 @@
 #include "platform/rtf/RtfPicture.h"
 
 #include "platform/io/ByteReader.h"
+#include "platform/log/Log.h"
+#include "platform/picture/DibDecode.h"
 #include "platform/picture/Graphic.h"
 
 #include <QImage>
@@ -47,42 +49,19 @@ std::shared_ptr<const TGraphic> FromImage(QImage image, const QByteArray& bytes)
     return std::make_shared<ImageGraphic>(std::move(image), bytes);
 }
 
-// A packed DIB (header, colour table, bits) as a BMP file: its file header
-// says where the bits start, which needs the colour table's size.
-QByteArray BmpFileOfDib(const QByteArray& dib)
+std::span<const std::uint8_t> BytesOf(const QByteArray& data)
 {
-    ByteReader r(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(dib.constData()),
-                                               static_cast<std::size_t>(dib.size())));
-    const std::uint32_t headerSize = r.u32("DIB header size");
-    std::uint32_t paletteBytes = 0;
-    if (headerSize == 12) {   // OS/2 core header: 3-byte entries
-        r.skip(6, "DIB core header");
-        const std::uint16_t bits = r.u16("bit count");
-        if (bits <= 8)
-            paletteBytes = 3u << bits;
-    } else if (headerSize >= 40) {
-        r.skip(10, "DIB header");
-        const std::uint16_t bits = r.u16("bit count");
-        const std::uint32_t compression = r.u32("compression");
-        r.skip(12, "DIB header");
-        const std::uint32_t used = r.u32("colours used");
-        std::uint32_t entries = used;
-        if (entries == 0 && bits <= 8)
-            entries = 1u << bits;
-        if (entries > 256)
-            r.fail("colour table too large");
-        paletteBytes = entries * 4;
-        if (compression == 3 && headerSize == 40)   // BI_BITFIELDS masks follow the header
-            paletteBytes += 12;
-    } else {
-        r.fail("unknown DIB header");
-    }
-    r.seek(0);
-    r.require(headerSize + paletteBytes, "DIB colour table");
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
+}
+
+// A packed DIB (header, colour table, bits) as a BMP file, the form the
+// picture is saved in: its file header says where the bits start.
+QByteArray BmpFileOfDib(const QByteArray& dib, const DibFormat& format)
+{
     std::string file = "BM";
     putU32(file, static_cast<std::uint32_t>(14 + dib.size()));
     putU32(file, 0);
-    putU32(file, 14 + headerSize + paletteBytes);
+    putU32(file, static_cast<std::uint32_t>(14 + format.tableEnd));
     return QByteArray(file.data(), static_cast<qsizetype>(file.size())) + dib;
 }
 
@@ -125,8 +104,10 @@ std::shared_ptr<const TGraphic> MakeRtfPicture(const RtfPictureSpec& spec, const
         case RtfPictureKind::Png: return FromImage(QImage::fromData(data, "PNG"), data);
         case RtfPictureKind::Jpeg: return FromImage(QImage::fromData(data, "JPEG"), data);
         case RtfPictureKind::Dib: {
-            const QByteArray bmp = BmpFileOfDib(data);
-            return FromImage(QImage::fromData(bmp, "BMP"), bmp);
+            const DibFormat format = ParseDibHeader(BytesOf(data));
+            if (format.width > 16384 || format.height > 16384 || format.tableEnd > std::uint64_t(data.size()))
+                return nullptr;
+            return FromImage(DecodePackedDibPixels(BytesOf(data)), BmpFileOfDib(data, format));
         }
         case RtfPictureKind::Ddb: return FromImage(ImageOfDdb(spec, data), data);
         case RtfPictureKind::Wmf:
@@ -134,8 +115,10 @@ std::shared_ptr<const TGraphic> MakeRtfPicture(const RtfPictureSpec& spec, const
             return MakeRtfMetafile(spec, data);
         case RtfPictureKind::None: return nullptr;
         }
-    } catch (const ReadError&) {
-    } catch (const PictureError&) {
+    } catch (const ReadError& e) {
+        qCDebug(lcSldplay) << "RTF picture left out:" << e.what();
+    } catch (const PictureError& e) {
+        qCDebug(lcSldplay) << "RTF picture left out:" << e.what();
     }
     return nullptr;
 }
