@@ -105,28 +105,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TPaletteRow>& info) { return std::string(info.param.name); });
 
 // Played straight through from a seek, every picture shows the palette in
-// effect at its own time: the change applies from frame 10 on, whether it
-// was read before or not.
-TEST(ClipPalettePlayback, PlayingFromASeekAppliesTheChangeAtItsFrame)
+// effect at its own time: first from past the change before it was ever
+// read, then from before it, where it applies from frame 10 on.
+TEST(ClipPalettePlayback, PlayingFromASeekShowsThePaletteOfEachPicturesTime)
 {
-    const QString dir = sldtest::scratchDir("clip_palette_playback");
-    const QString path = dir + "/clip.avi";
-    TPalettedAvi clip = TwoTone(true);
-    clip.changes[10] = {1, {Yellow, Blue}};
-    ASSERT_TRUE(sldtest::WritePalettedAvi(path, clip));
-    TClipDecoder decoder(path.toStdString());
-    ASSERT_FALSE(decoder.OpeningPicture().isNull());
-    decoder.Seek(500000);
-    std::vector<TVideoFrame> video;
-    std::vector<TAudioChunk> audio;
-    while (decoder.ReadMore(video, audio)) {
-    }
-    ASSERT_EQ(video.size(), 15u);
-    for (const TVideoFrame& f : video) {
-        const bool after = f.ptsUs >= 1000000;
-        const QString name = QString("playback_%1us").arg(f.ptsUs);
-        EXPECT_TRUE(sldtest::imagesMatch(f.image, after ? TwoToneImage(Yellow, Blue) : TwoToneImage(Red, Green),
-                                         kExact, name));
+    for (const bool runLength : {false, true}) {
+        const QString kind = runLength ? "rle" : "raw";
+        const QString dir = sldtest::scratchDir("clip_palette_playback_" + kind);
+        const QString path = dir + "/clip.avi";
+        TPalettedAvi clip = TwoTone(runLength);
+        clip.changes[10] = {1, {Yellow, Blue}};
+        ASSERT_TRUE(sldtest::WritePalettedAvi(path, clip));
+        TClipDecoder decoder(path.toStdString());
+        // (seek to, pictures then played)
+        for (const auto& [fromUs, count] : {std::pair{1200000, 8u}, std::pair{500000, 15u}}) {
+            decoder.Seek(fromUs);
+            std::vector<TVideoFrame> video;
+            std::vector<TAudioChunk> audio;
+            while (decoder.ReadMore(video, audio)) {
+            }
+            ASSERT_EQ(video.size(), count) << kind.toStdString();
+            for (const TVideoFrame& f : video) {
+                const bool after = f.ptsUs >= 1000000;
+                const QString name = QString("playback_%1_from%2_%3us").arg(kind).arg(fromUs).arg(f.ptsUs);
+                EXPECT_TRUE(sldtest::imagesMatch(
+                    f.image, after ? TwoToneImage(Yellow, Blue) : TwoToneImage(Red, Green), kExact, name));
+            }
+        }
     }
 }
 
