@@ -247,7 +247,12 @@ QImage TClipDecoder::ToImage(const AVFrame* frame)
 void TClipDecoder::DemuxerTo(std::int64_t positionUs)
 {
     const std::int64_t target = m_originUs + ClampTime(positionUs);
-    if (av_seek_frame(m_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0
+    // In the video stream's own time base, rounded down: rounded to the
+    // nearest, a time between two pictures could land on the later one,
+    // which is not due yet.
+    const std::int64_t inStream = av_rescale_q_rnd(target, AV_TIME_BASE_Q, m_format->streams[m_videoStream]->time_base,
+                                                   AV_ROUND_DOWN);
+    if (av_seek_frame(m_format, m_videoStream, inStream, AVSEEK_FLAG_BACKWARD) < 0
         && avformat_seek_file(m_format, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0) < 0)
         av_seek_frame(m_format, -1, m_originUs, AVSEEK_FLAG_BACKWARD);   // FIXME: an unseekable file steps from wherever it is
 }
