@@ -125,4 +125,23 @@ TEST_P(MetafileDib, BlitsThroughTheSharedDecoder)
 INSTANTIATE_TEST_SUITE_P(Dibs, MetafileDib, testing::ValuesIn(Rows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// META_DIBCREATEPATTERNBRUSH with a 5-6-5 DIB: the 3 x 2 pattern repeats
+// from the picture's corner in its exact colours.
+TEST(MetafileDibBrush, BitFieldPatternBrushFillsWithItsExactColours)
+{
+    const DibSpec spec{.compression = 3, .masks = {0xF800, 0x07E0, 0x001F}};
+    const std::string dib = Info(spec) + Bits(16, {0xFFFF, 0x8000, 0x0400}, {0x0001, 0x0010, 0x0000});
+    WmfWriter w = Wmf100();
+    w.createPen(5, 0, 0);                                    // PS_NULL
+    w.record(0x0142, Bytes().u16(6).u16(0).raw(dib));        // BS_DIBPATTERNPT, RGB colours
+    w.selectObject(0);
+    w.selectObject(1);
+    w.rectangle(0, 0, 101, 101);
+    QImage want(100, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            want.setPixel(x, y, k565Want[std::size_t(3 * (y % 2) + x % 3)]);
+    EXPECT_TRUE(sldtest::imagesMatch(Render(w.finish(), QSize(100, 100)), want, kExact, "dib-pattern-565"));
+}
+
 } // namespace

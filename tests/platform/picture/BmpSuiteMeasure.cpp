@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <set>
 
 using namespace sld;
 
@@ -75,11 +74,6 @@ int worstDifference(const QImage& ours, const QImage& reference)
     return worst;
 }
 
-// Files of the good set that are not drawn as their reference, with why.
-// Everything else of the good set must be.
-const std::set<QString> kGoodExceptions = {
-};
-
 } // namespace
 
 TEST(BmpSuite, GoodAndQuestionableFilesMatchTheirReferences)
@@ -116,7 +110,9 @@ TEST(BmpSuite, GoodAndQuestionableFilesMatchTheirReferences)
         if (same)
             ++equal[set];
         std::cout << "  " << name.toStdString() << ": " << outcome.toStdString() << "\n";
-        if (set == 'g' && !kGoodExceptions.count(name))
+        // Every file of the good set must be drawn right; the questionable
+        // ones are counted only.
+        if (set == 'g')
             EXPECT_TRUE(same) << name.toStdString() << ": " << outcome.toStdString();
     }
     std::cout << "BMP suite, within " << kChannelTolerance << " per channel: good " << equal['g'] << " of "
