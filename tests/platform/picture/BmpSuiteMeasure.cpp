@@ -5,7 +5,9 @@
 // skipped without it.
 //
 // A file counts as drawn right when it equals one of its references within
-// one step per channel. Our bitmaps are opaque, so reference pixels with
+// one step per channel: the references are 8-bit pictures, and a file with
+// wider channels (11 bits, say) holds the same colours quantised on its own
+// scale, which can land half a step away. Our bitmaps are opaque, so reference pixels with
 // zero alpha (colour undefined) are not compared, and partly transparent
 // ones are compared by their colour.
 #include "platform/picture/BitmapPicture.h"
