@@ -5,89 +5,115 @@
 #include "platform/picture/DibDecode.h"
 #include "platform/picture/Graphic.h"
 
+#include <QByteArray>
+
 #include <algorithm>
-#include <cstdint>
-#include <optional>
 
 namespace sld {
 
 namespace {
 
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4,
+                        kBiPng = 5;
 // Larger pictures are not believable in a slide's metafile and would only
 // cost memory.
 constexpr std::int64_t kMaxPixels = 1 << 26;
 
-// The header of a DIB a record holds, or nothing (traced) when it is not
-// one that can be decoded or claims more pixels than a metafile may.
-std::optional<DibFormat> ReadFormat(std::span<const std::uint8_t> info)
+struct DibHeader {
+    std::uint32_t headerSize = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint16_t bitCount = 0;
+    std::uint32_t compression = kBiRgb;
+    std::uint32_t sizeImage = 0;
+    std::uint32_t colorsUsed = 0;
+    std::size_t tableBytes = 0;   // colour table (and masks) after the header
+};
+
+bool ReadHeader(std::span<const std::uint8_t> info, DibHeader& h, bool paletteIndexes = false)
 {
+    // The DIB decoder's own reading, so that the colour table's size (where
+    // a packed DIB's bits begin) is the one it decodes with.
+    DibFormat f;
     try {
-        DibFormat f = ParseDibHeader(info);
-        if (std::int64_t(f.width) * f.height > kMaxPixels) {
-            qCDebug(lcSldplay) << "metafile DIB of" << f.width << "x" << f.height << "pixels left out";
-            return std::nullopt;
-        }
-        return f;
+        f = ParseDibHeader(info);
     } catch (const PictureError& e) {
         qCDebug(lcSldplay) << "metafile DIB left out:" << e.what();
-        return std::nullopt;
+        return false;
     }
-}
-
-// DIB_PAL_COLORS: the colour table holds 16-bit indexes into the selected
-// palette; an index past its end is black.
-void ApplyPaletteIndexes(DibFormat& f, std::span<const std::uint8_t> info, const DibPalette& palette)
-{
-    f.palette.clear();
-    ByteReader table(info.subspan(std::min<std::size_t>(f.headerSize, info.size())));
-    const std::uint64_t entries = std::min<std::uint64_t>(f.tableEntries, 256);
-    for (std::uint64_t i = 0; i < entries && table.remaining() >= 2; ++i) {
-        const std::uint16_t index = table.u16("palette index");
-        const std::uint32_t c = index < palette.size() ? palette[index] : 0;   // COLORREF: 0x00BBGGRR
-        f.palette.push_back(qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
-    }
-}
-
-QImage Decode(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits, const DibPalette* palette,
-              DibAlpha alpha)
-{
-    std::optional<DibFormat> f = ReadFormat(info);
-    if (!f)
-        return {};
-    if (palette && f->bitCount <= 8 && f->headerSize >= 40)
-        ApplyPaletteIndexes(*f, info, *palette);
-    try {
-        return DecodeDibPixels(*f, bits, alpha);
-    } catch (const PictureError& e) {
-        qCDebug(lcSldplay) << "metafile DIB left out:" << e.what();
-        return {};
-    }
+    h.headerSize = f.headerSize;
+    h.width = f.width;
+    h.height = f.topDown ? -f.height : f.height;
+    h.bitCount = std::uint16_t(f.bitCount);
+    h.compression = f.compression;
+    h.colorsUsed = f.coloursUsed;
+    // Palette indexes are 16 bits each; RGBQUADs 32.
+    const bool indexes = paletteIndexes && f.bitCount <= 8 && f.headerSize >= 40;
+    h.tableBytes = std::size_t(f.tableEnd - f.headerSize - (indexes ? 2 * f.tableEntries : 0));
+    const std::int64_t rows = h.height < 0 ? -std::int64_t(h.height) : h.height;
+    return std::int64_t(h.width) * rows <= kMaxPixels;
 }
 
 } // namespace
 
 std::size_t DibInfoSize(std::span<const std::uint8_t> info, bool paletteIndexes)
 {
-    const std::optional<DibFormat> f = ReadFormat(info);
-    if (!f)
+    DibHeader h;
+    if (!ReadHeader(info, h, paletteIndexes))
         return 0;
-    std::uint64_t size = f->tableEnd;
-    // Palette indexes are 16 bits each; RGBQUADs 32.
-    if (paletteIndexes && f->bitCount <= 8 && f->headerSize >= 40)
-        size -= 2 * f->tableEntries;
-    return std::size_t(std::min<std::uint64_t>(size, SIZE_MAX));
+    return h.headerSize + h.tableBytes;
 }
 
 QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
                  const DibPalette* palette)
 {
-    return Decode(info, bits, palette, DibAlpha::Opaque);
+    DibHeader h;
+    if (!ReadHeader(info, h, palette != nullptr))
+        return {};
+    if (palette && h.bitCount <= 8 && h.headerSize >= 40) {
+        // Turn the index table into RGBQUADs from the palette and decode
+        // that; an index past the palette's end is black.
+        std::string rgb(reinterpret_cast<const char*>(info.data()), h.headerSize);
+        // A table cut short by the record keeps the indexes that are there.
+        ByteReader table(info.subspan(h.headerSize, std::min(h.tableBytes, info.size() - h.headerSize)));
+        while (!table.atEnd()) {
+            const std::uint16_t index = table.u16("palette index");
+            const std::uint32_t c = index < palette->size() ? (*palette)[index] : 0;
+            rgb.push_back(char((c >> 16) & 0xFF));   // blue
+            rgb.push_back(char((c >> 8) & 0xFF));    // green
+            rgb.push_back(char(c & 0xFF));           // red
+            rgb.push_back(0);
+        }
+        return DecodeDib(std::span(reinterpret_cast<const std::uint8_t*>(rgb.data()), rgb.size()), bits);
+    }
+    if (h.compression == kBiJpeg || h.compression == kBiPng) {
+        QImage img;
+        img.loadFromData(bits.data(), int(std::min<std::size_t>(bits.size(), INT32_MAX)),
+                         h.compression == kBiPng ? "PNG" : "JPG");
+        return img;
+    }
+    QImage img;
+    try {
+        img = DecodeDibPixels(ParseDibHeader(info), bits);
+    } catch (const PictureError& e) {
+        qCDebug(lcSldplay) << "metafile DIB left out:" << e.what();
+    }
+    return img;
 }
 
 QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits)
 {
-    return Decode(info, bits, nullptr, DibAlpha::Premultiplied);
+    DibHeader h;
+    if (!ReadHeader(info, h) || h.bitCount != 32)
+        return DecodeDib(info, bits);
+    try {
+        return DecodeDibPixels(ParseDibHeader(info), bits, DibAlpha::Premultiplied);
+    } catch (const PictureError& e) {
+        qCDebug(lcSldplay) << "metafile DIB left out:" << e.what();
+        return {};
+    }
 }
+
 QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one)
 {
     try {

@@ -1,10 +1,7 @@
 #pragma once
 // Device-independent bitmaps as metafiles carry them: a BITMAPINFO (header
 // and colour table) and the pixel bits, either side by side (WMF) or at
-// separate offsets of a record (EMF). The pixels are decoded by the DIB
-// decoder bitmap files use (platform/picture/DibDecode.h); what is here is
-// only what metafiles add: colour tables of palette indexes, the size
-// limit of a metafile's picture, the device-dependent Bitmap16.
+// separate offsets of a record (EMF).
 
 #include <QImage>
 #include <cstdint>

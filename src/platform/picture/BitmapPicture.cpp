@@ -1,7 +1,7 @@
 #include "platform/picture/BitmapPicture.h"
 
 #include "platform/io/ByteReader.h"
-#include "platform/picture/DibDecode.h"
+#include "platform/picture/BmpDecode.h"
 
 #include <QPainter>
 
@@ -51,24 +51,24 @@ BmpLayout checkHeader(std::span<const std::uint8_t> bytes)
     }
     if (offBits < 18 || offBits > std::uint64_t(bytes.size()))
         refuse("pixel data offset " + std::to_string(offBits));
-    BmpLayout layout;
-    layout.format = ParseDibHeader(bytes.subspan(14, offBits - 14));
-    layout.pixelOffset = offBits;
-    const DibFormat& f = layout.format;
-    if (f.width > MaxBitmapSide || f.height > MaxBitmapSide ||
-        std::uint64_t(f.width) * std::uint64_t(f.height) > MaxBitmapPixels)
-        refuse("dimensions " + std::to_string(f.width) + " x " + std::to_string(f.height));
-    if (f.Embedded())
+    BmpLayout info;
+    static_cast<DibFormat&>(info) = ParseDibHeader(bytes.subspan(14, offBits - 14));
+    info.infoSize = info.headerSize;
+    info.pixelOffset = offBits;
+    if (info.width > MaxBitmapSide || info.height > MaxBitmapSide ||
+        std::uint64_t(info.width) * std::uint64_t(info.height) > MaxBitmapPixels)
+        refuse("dimensions " + std::to_string(info.width) + " x " + std::to_string(info.height));
+    if (info.Embedded())
         refuse("an embedded JPEG or PNG");
     const std::uint64_t available = std::uint64_t(bytes.size()) - offBits;
-    if (!f.RunLength()) {
-        const std::uint64_t need = f.Stride() * std::uint64_t(f.height);
+    if (!info.RunLength()) {
+        const std::uint64_t need = info.Stride() * std::uint64_t(info.height);
         if (need > available)
             refuse("pixel data of " + std::to_string(need) + " bytes, " + std::to_string(available) + " there");
     } else if (available < 2) {
         refuse("no run-length data");
     }
-    return layout;
+    return info;
 }
 
 void putLe16(QByteArray& out, std::uint16_t v)
@@ -113,13 +113,14 @@ std::span<const std::uint8_t> TBitmapPicture::bytes() const
 void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
 {
     const BmpLayout info = checkHeader(bytes);
-    const DibFormat& f = info.format;
     QImage image;
-    // Uncompressed rows can be decoded from the bytes at any time; the
-    // check made sure every row is there.
-    const bool inPlace = !f.RunLength() && std::int64_t(f.width) * f.height >= InPlacePixels;
-    if (!inPlace) {
-        image = DecodeDibPixels(f, bytes.subspan(info.pixelOffset));
+    const bool inPlace =
+        IsPlainBmp(info) && std::int64_t(info.width) * info.height >= InPlacePixels;
+    if (inPlace) {
+        // Drawn from the bytes; the check made sure every uncompressed row
+        // is there, and run-length data is expanded for each draw.
+    } else {
+        image = DecodePlainBmp(bytes, info);
         if (image.isNull())
             throw PictureError("Invalid bitmap: no memory for its pixels");
     }
@@ -127,13 +128,13 @@ void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
     m_inPlace = inPlace;
     m_layout = info;
     m_drawn = false;
-    m_bitCount = f.bitCount;
+    m_bitCount = info.bitCount;
 }
 
 QImage TBitmapPicture::Image() const
 {
     if (m_inPlace && m_image.isNull())
-        return DecodeDibPixels(m_layout.format, pixels());
+        return DecodePlainBmp(bytes(), m_layout);
     return m_image;
 }
 
@@ -188,14 +189,14 @@ QImage TBitmapPicture::decodedForDraw() const
     constexpr std::size_t MaxScratch = 16u << 20;
     thread_local std::unique_ptr<uchar[]> scratch;
     thread_local std::size_t capacity = 0;
-    const std::size_t need = std::size_t(m_layout.format.width) * std::size_t(m_layout.format.height) * 4;
+    const std::size_t need = std::size_t(m_layout.width) * std::size_t(m_layout.height) * 4;
     if (need > MaxScratch)
-        return DecodeDibPixels(m_layout.format, pixels());
+        return DecodePlainBmp(bytes(), m_layout);
     if (capacity < need) {
         scratch.reset(new (std::nothrow) uchar[need]);
         capacity = scratch ? need : 0;
     }
-    return DecodeDibPixels(m_layout.format, pixels(), DibAlpha::Opaque, scratch.get());
+    return DecodePlainBmp(bytes(), m_layout, scratch.get());
 }
 
 void TBitmapPicture::drawNatural(QPainter& painter, const QRect& dest) const
@@ -206,7 +207,7 @@ void TBitmapPicture::drawNatural(QPainter& painter, const QRect& dest) const
         // on, without detaching it.
         if (target.visible.isEmpty())
             return;
-        const TDibRows rows(m_layout.format, pixels());
+        const TBmpRows rows(bytes(), m_layout);
         auto* base = reinterpret_cast<QRgb*>(const_cast<uchar*>(target.image->constBits()));
         const std::ptrdiff_t stride = target.image->bytesPerLine() / 4;
         QRgb* out = base + std::ptrdiff_t(target.visible.top()) * stride + target.visible.left();
@@ -224,7 +225,7 @@ void TBitmapPicture::StretchDraw(QPainter& painter, const QRect& dest) const
         return;
     // Drawn again: from now on worth holding decoded.
     if (m_inPlace && m_image.isNull() && std::exchange(m_drawn, true))
-        m_image = DecodeDibPixels(m_layout.format, pixels());
+        m_image = DecodePlainBmp(bytes(), m_layout);
     const QSize natural(Width(), Height());
     if (dest.size() == natural) {
         drawNatural(painter, dest);

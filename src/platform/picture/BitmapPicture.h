@@ -5,7 +5,7 @@
 // dimensions are absurd or whose pixel data cannot be there never reaches
 // the decoder and never sizes an allocation.
 
-#include "platform/picture/DibDecode.h"
+#include "platform/picture/BmpDecode.h"
 #include "platform/picture/Graphic.h"
 
 #include <QImage>
@@ -15,13 +15,6 @@ namespace sld {
 // Largest width or height accepted.
 constexpr int MaxBitmapSide = 16384;
 
-// What the header check learnt of a file; the check guarantees that the
-// rows an uncompressed layout needs lie inside the bytes.
-struct BmpLayout {
-    DibFormat format;
-    std::uint32_t pixelOffset = 0;  // from the file's first byte
-};
-
 class TBitmapPicture : public TGraphic {
 public:
     TBitmapPicture() = default;
@@ -30,8 +23,8 @@ public:
     void LoadFromShared(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) override;
     QByteArray SaveToBytes() const override;
     bool Empty() const override { return !m_inPlace && m_image.isNull(); }
-    int Width() const override { return m_inPlace ? m_layout.format.width : m_image.width(); }
-    int Height() const override { return m_inPlace ? m_layout.format.height : m_image.height(); }
+    int Width() const override { return m_inPlace ? m_layout.width : m_image.width(); }
+    int Height() const override { return m_inPlace ? m_layout.height : m_image.height(); }
     // Opaque; averaged over the area each target pixel covers when the
     // picture is shrunk, plain pixel repetition when it is enlarged or
     // drawn at its natural size.
@@ -49,8 +42,6 @@ private:
     // nothing.
     void load(std::span<const std::uint8_t> bytes);
     std::span<const std::uint8_t> bytes() const;
-    // The stored pixels, from the pixel offset on.
-    std::span<const std::uint8_t> pixels() const { return bytes().subspan(m_layout.pixelOffset); }
     // The decoded pixels; when not held, in scratch memory that the next
     // call reuses, so only for making a copy of them at once.
     QImage decodedForDraw() const;
@@ -60,7 +51,7 @@ private:
     QByteArray m_bytes;
     // Keeps shared bytes alive (m_bytes then only points at them).
     std::shared_ptr<const void> m_owner;
-    // A large picture in an uncompressed layout is not held decoded beside its file
+    // A large picture in a plain layout is not held decoded beside its file
     // image: most are drawn once, shrunk into their frame, and are decoded
     // for that draw only (at natural size straight into the target, row by
     // row). One drawn again (a tile, a picture of every slide) keeps its

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace sld {
@@ -39,19 +40,19 @@ void checkBits(const DibFormat& f, std::span<const std::uint8_t> bits)
                            std::to_string(bits.size()) + " there");
 }
 
-// Run-length data into an image already filled with palette entry 0.
-// Every write is checked against the picture; the data ends at its
-// end-of-bitmap code, at its last byte or above the top row, whichever
-// comes first.
-void decodeRunLength(const DibFormat& f, std::span<const std::uint8_t> bits, const std::array<QRgb, 256>& palette,
-                     QImage& img)
+// Run-length data expanded into palette indices, 8 bits a pixel, rows
+// bottom first as stored; pixels it leaves out stay index 0. Every write is
+// checked against the picture; the data ends at its end-of-bitmap code, at
+// its last byte or above the top row, whichever comes first.
+std::vector<std::uint8_t> expandRunLength(const DibFormat& f, std::span<const std::uint8_t> bits)
 {
+    std::vector<std::uint8_t> out(std::size_t(f.width) * std::size_t(f.height), 0);
     const bool four = f.compression == BiRle4;
     const std::size_t n = bits.size();
     int x = 0, y = 0;  // y counts stored rows, bottom first
     auto put = [&](unsigned index) {
         if (x < f.width && y < f.height)
-            reinterpret_cast<QRgb*>(img.scanLine(f.height - 1 - y))[x] = palette[index & 0xFF];
+            out[std::size_t(y) * std::size_t(f.width) + std::size_t(x)] = std::uint8_t(index);
         ++x;
     };
     std::size_t i = 0;
@@ -65,10 +66,10 @@ void decodeRunLength(const DibFormat& f, std::span<const std::uint8_t> bits, con
         }
         switch (value) {
         case 0: x = 0; ++y; break;    // end of line
-        case 1: return;               // end of bitmap
+        case 1: return out;           // end of bitmap
         case 2:                       // delta
             if (i + 1 >= n)
-                return;
+                return out;
             x += bits[i];
             y += bits[i + 1];
             i += 2;
@@ -84,6 +85,7 @@ void decodeRunLength(const DibFormat& f, std::span<const std::uint8_t> bits, con
         }
         }
     }
+    return out;
 }
 
 QImage decodeEmbedded(const DibFormat& f, std::span<const std::uint8_t> bits, DibAlpha alpha)
@@ -146,9 +148,18 @@ TDibRows::TDibRows(const DibFormat& f, std::span<const std::uint8_t> bits)
       m_palette(paletteOf(f)),
       m_channels{TDibChannel(f.masks[0]), TDibChannel(f.masks[1]), TDibChannel(f.masks[2])}
 {
-    if (f.RunLength() || f.Embedded())
-        throw PictureError("Invalid bitmap: compressed pixels read as rows");
-    checkBits(f, bits);
+    if (f.Embedded())
+        throw PictureError("Invalid bitmap: an embedded picture read as rows");
+    if (f.RunLength()) {
+        // Read from then on as 8-bit rows, bottom first.
+        m_expanded = std::make_shared<const std::vector<std::uint8_t>>(expandRunLength(f, bits));
+        m_bits = *m_expanded;
+        m_bitCount = 8;
+        m_stride = std::size_t(f.width);
+        m_topDown = false;
+    } else {
+        checkBits(f, bits);
+    }
     if (f.bitCount == 1) {
         m_bytePixels.resize(256);
         for (unsigned b = 0; b < 256; ++b)
@@ -234,21 +245,13 @@ QImage DecodeDibPixels(const DibFormat& f, std::span<const std::uint8_t> bits, D
         return decodeEmbedded(f, bits, alpha);
     if (alpha == DibAlpha::Premultiplied && (f.bitCount == 32 || (f.bitCount == 16 && f.masks[3])))
         return decodeWithAlpha(f, bits);
-    if (!f.RunLength())
-        checkBits(f, bits);  // before anything is allocated
+    const TDibRows rows(f, bits);  // checks the bits before anything is allocated
     QImage image = into ? QImage(into, f.width, f.height, f.width * 4, QImage::Format_RGB32)
                         : QImage(f.width, f.height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    if (f.RunLength()) {
-        const std::array<QRgb, 256> palette = paletteOf(f);
-        image.fill(palette[0]);
-        decodeRunLength(f, bits, palette, image);
-    } else {
-        const TDibRows rows(f, bits);
-        for (int y = 0; y < f.height; ++y)
-            rows.Row(y, reinterpret_cast<QRgb*>(image.scanLine(y)));
-    }
+    for (int y = 0; y < f.height; ++y)
+        rows.Row(y, reinterpret_cast<QRgb*>(image.scanLine(y)));
     if (alpha == DibAlpha::Premultiplied)
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return image;

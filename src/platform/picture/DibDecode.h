@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -39,12 +40,14 @@ private:
     std::vector<std::uint8_t> m_table;
 };
 
-// Decodes the rows of uncompressed pixels one at a time, top row first
-// whatever order they are stored in, as opaque 32-bit pixels.
+// Decodes the rows of a DIB one at a time, top row first whatever order
+// they are stored in, as opaque 32-bit pixels. Run-length data is expanded
+// to 8-bit indices once, when the reader is made (copies share them).
 class TDibRows {
 public:
-    // bits start at the first stored row and must hold Stride() x height
-    // bytes (throws PictureError otherwise); they must outlive the reader.
+    // bits start at the first stored row; uncompressed, they must hold
+    // Stride() x height bytes (throws PictureError otherwise, and for an
+    // embedded JPEG or PNG). They must outlive the reader.
     TDibRows(const DibFormat& format, std::span<const std::uint8_t> bits);
     // Writes pixels [x0, x1) of row y to out[0..].
     void Row(int y, QRgb* out, int x0, int x1) const;
@@ -53,6 +56,7 @@ public:
 private:
     void bitFieldRow(const std::uint8_t* s, QRgb* d, int x0, int x1) const;
 
+    std::shared_ptr<const std::vector<std::uint8_t>> m_expanded;  // run-length data as indices
     std::span<const std::uint8_t> m_bits;
     int m_width;
     int m_height;

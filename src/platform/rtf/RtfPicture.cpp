@@ -2,7 +2,8 @@
 
 #include "platform/io/ByteReader.h"
 #include "platform/log/Log.h"
-#include "platform/picture/DibDecode.h"
+#include "platform/picture/BitmapPicture.h"
+#include "platform/picture/DibFormat.h"
 #include "platform/picture/Graphic.h"
 
 #include <QImage>
@@ -49,20 +50,29 @@ std::shared_ptr<const TGraphic> FromImage(QImage image, const QByteArray& bytes)
     return std::make_shared<ImageGraphic>(std::move(image), bytes);
 }
 
-std::span<const std::uint8_t> BytesOf(const QByteArray& data)
+// A packed DIB (header, colour table, bits) as a BMP file: its file header
+// says where the bits start, after the colour table as the DIB decoder
+// reads it.
+QByteArray BmpFileOfDib(const QByteArray& dib)
 {
-    return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
-}
-
-// A packed DIB (header, colour table, bits) as a BMP file, the form the
-// picture is saved in: its file header says where the bits start.
-QByteArray BmpFileOfDib(const QByteArray& dib, const DibFormat& format)
-{
+    const DibFormat format = ParseDibHeader(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(dib.constData()),
+                                      static_cast<std::size_t>(dib.size())));
+    if (format.tableEnd > std::uint64_t(dib.size()))
+        throw PictureError("Invalid bitmap: colour table of a packed DIB cut short");
     std::string file = "BM";
     putU32(file, static_cast<std::uint32_t>(14 + dib.size()));
     putU32(file, 0);
     putU32(file, static_cast<std::uint32_t>(14 + format.tableEnd));
     return QByteArray(file.data(), static_cast<qsizetype>(file.size())) + dib;
+}
+
+// A bitmap picture: decoded and drawn as bitmaps are.
+std::shared_ptr<const TGraphic> FromBmp(const QByteArray& bmp)
+{
+    auto picture = std::make_shared<TBitmapPicture>();
+    picture->LoadFromBytes(bmp);
+    return picture;
 }
 
 // A device-dependent bitmap: rows of raw bits, top row first.
@@ -103,12 +113,8 @@ std::shared_ptr<const TGraphic> MakeRtfPicture(const RtfPictureSpec& spec, const
         switch (spec.kind) {
         case RtfPictureKind::Png: return FromImage(QImage::fromData(data, "PNG"), data);
         case RtfPictureKind::Jpeg: return FromImage(QImage::fromData(data, "JPEG"), data);
-        case RtfPictureKind::Dib: {
-            const DibFormat format = ParseDibHeader(BytesOf(data));
-            if (format.width > 16384 || format.height > 16384 || format.tableEnd > std::uint64_t(data.size()))
-                return nullptr;
-            return FromImage(DecodePackedDibPixels(BytesOf(data)), BmpFileOfDib(data, format));
-        }
+        // One decoder for every Windows bitmap: the bitmap picture's.
+        case RtfPictureKind::Dib: return FromBmp(BmpFileOfDib(data));
         case RtfPictureKind::Ddb: return FromImage(ImageOfDdb(spec, data), data);
         case RtfPictureKind::Wmf:
         case RtfPictureKind::Emf:
