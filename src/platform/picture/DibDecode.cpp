@@ -88,17 +88,6 @@ std::vector<std::uint8_t> expandRunLength(const DibFormat& f, std::span<const st
     return out;
 }
 
-QImage decodeEmbedded(const DibFormat& f, std::span<const std::uint8_t> bits, DibAlpha alpha)
-{
-    QImage img;
-    img.loadFromData(bits.data(), int(std::min<std::size_t>(bits.size(), INT32_MAX)),
-                     f.compression == BiPng ? "PNG" : "JPG");
-    if (img.isNull())
-        throw PictureError("Invalid bitmap: its embedded picture does not decode");
-    return img.convertToFormat(alpha == DibAlpha::Opaque ? QImage::Format_RGB32
-                                                         : QImage::Format_ARGB32_Premultiplied);
-}
-
 // 16- and 32-bit pixels with their alpha, premultiplied as AlphaBlend takes
 // them: a colour may not exceed its alpha.
 QImage decodeWithAlpha(const DibFormat& f, std::span<const std::uint8_t> bits)
@@ -241,8 +230,6 @@ void TDibRows::Row(int y, QRgb* d, int x0, int x1) const
 
 QImage DecodeDibPixels(const DibFormat& f, std::span<const std::uint8_t> bits, DibAlpha alpha, uchar* into)
 {
-    if (f.Embedded())
-        return decodeEmbedded(f, bits, alpha);
     if (alpha == DibAlpha::Premultiplied && (f.bitCount == 32 || (f.bitCount == 16 && f.masks[3])))
         return decodeWithAlpha(f, bits);
     const TDibRows rows(f, bits);  // checks the bits before anything is allocated
@@ -255,14 +242,6 @@ QImage DecodeDibPixels(const DibFormat& f, std::span<const std::uint8_t> bits, D
     if (alpha == DibAlpha::Premultiplied)
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return image;
-}
-
-QImage DecodePackedDibPixels(std::span<const std::uint8_t> dib, DibAlpha alpha)
-{
-    const DibFormat f = ParseDibHeader(dib);
-    if (f.tableEnd > dib.size())
-        throw PictureError("Invalid bitmap: colour table of a packed DIB cut short");
-    return DecodeDibPixels(f, dib.subspan(std::size_t(f.tableEnd)), alpha);
 }
 
 } // namespace sld

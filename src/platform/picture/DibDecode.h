@@ -4,7 +4,8 @@
 // layout a DibFormat admits is decoded here: 1, 4 and 8 bits through the
 // palette, 16 and 32 bits through their bit-field masks (channels of any
 // width scaled to 8 bits, v * 255 / max rounded, so a full channel is 255),
-// 24 bits as stored, RLE8 and RLE4, and an embedded JPEG or PNG.
+// 24 bits as stored, RLE8 and RLE4. (An embedded JPEG or PNG is a picture
+// of another format; whoever admits one decodes it as that.)
 
 #include "platform/picture/DibFormat.h"
 
@@ -81,13 +82,10 @@ enum class DibAlpha {
 
 // The whole picture; pixels that run-length data leaves out take palette
 // entry 0. Throws PictureError when the bits are too short for an
-// uncompressed layout or an embedded picture does not decode; a null image
-// when its pixels cannot be allocated. With into (Opaque only), the pixels
+// uncompressed layout, and for an embedded JPEG or PNG; a null image when
+// its pixels cannot be allocated. With into (Opaque only), the pixels
 // go there (width x height x 4 bytes, which must outlive the image).
 QImage DecodeDibPixels(const DibFormat& format, std::span<const std::uint8_t> bits,
                        DibAlpha alpha = DibAlpha::Opaque, uchar* into = nullptr);
-
-// A packed DIB: the BITMAPINFO directly followed by its bits.
-QImage DecodePackedDibPixels(std::span<const std::uint8_t> dib, DibAlpha alpha = DibAlpha::Opaque);
 
 } // namespace sld
