@@ -49,18 +49,18 @@ std::vector<std::uint8_t> expandRunLength(const DibFormat& f, std::span<const st
     std::vector<std::uint8_t> out(std::size_t(f.width) * std::size_t(f.height), 0);
     const bool four = f.compression == BiRle4;
     const std::size_t n = bits.size();
+    // x stops at the row's end: what lies past it is dropped.
     int x = 0, y = 0;  // y counts stored rows, bottom first
     auto put = [&](unsigned index) {
-        if (x < f.width && y < f.height)
-            out[std::size_t(y) * std::size_t(f.width) + std::size_t(x)] = std::uint8_t(index);
-        ++x;
+        if (x < f.width)
+            out[std::size_t(y) * std::size_t(f.width) + std::size_t(x++)] = std::uint8_t(index);
     };
     std::size_t i = 0;
     while (i + 1 < n && y < f.height) {
         const unsigned count = bits[i], value = bits[i + 1];
         i += 2;
         if (count > 0) {
-            for (unsigned k = 0; k < count && x < f.width; ++k)
+            for (unsigned k = 0; k < count; ++k)
                 put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
             continue;
         }
@@ -70,7 +70,7 @@ std::vector<std::uint8_t> expandRunLength(const DibFormat& f, std::span<const st
         case 2:                       // delta
             if (i + 1 >= n)
                 return out;
-            x += bits[i];
+            x = std::min(x + bits[i], f.width);
             y += bits[i + 1];
             i += 2;
             break;
