@@ -117,8 +117,7 @@ void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
     const bool inPlace =
         IsPlainBmp(info) && std::int64_t(info.width) * info.height >= InPlacePixels;
     if (inPlace) {
-        // Drawn from the bytes; the check made sure every uncompressed row
-        // is there, and run-length data is expanded for each draw.
+        // Drawn from the bytes; the check made sure every row is there.
     } else {
         image = DecodePlainBmp(bytes, info);
         if (image.isNull())

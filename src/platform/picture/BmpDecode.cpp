@@ -4,7 +4,7 @@ namespace sld {
 
 bool IsPlainBmp(const BmpLayout& layout)
 {
-    return !layout.Embedded();
+    return !layout.RunLength() && !layout.Embedded();
 }
 
 QImage DecodePlainBmp(std::span<const std::uint8_t> file, const BmpLayout& l, uchar* into)

@@ -21,8 +21,8 @@ struct BmpLayout : DibFormat {
     std::uint32_t pixelOffset = 0;  // from the file's first byte
 };
 
-// True when TBmpRows and DecodePlainBmp handle the layout: every one the
-// header check lets through.
+// True when the rows lie in the file image as they are shown, uncompressed,
+// so that TBmpRows reads them from there without decoding the rest.
 bool IsPlainBmp(const BmpLayout& layout);
 
 // Decodes the rows of a file image one at a time, top row first whatever
@@ -35,10 +35,11 @@ public:
         : TDibRows(layout, file.subspan(layout.pixelOffset)) {}
 };
 
-// The picture as Format_RGB32; palette indices past the stored palette are
-// black. A null image when its pixels cannot be allocated. With into, the
-// pixels go there (width x height x 4 bytes, which must outlive the image)
-// instead of into memory of the image's own.
+// The picture as Format_RGB32, in any layout the header check admits
+// (run-length data too); palette indices past the stored palette are black.
+// A null image when its pixels cannot be allocated. With into, the pixels
+// go there (width x height x 4 bytes, which must outlive the image) instead
+// of into memory of the image's own.
 QImage DecodePlainBmp(std::span<const std::uint8_t> file, const BmpLayout& layout,
                       uchar* into = nullptr);
 
