@@ -1,0 +1,71 @@
+#pragma once
+// Tables of an RTF document. A row is defined by its control words (\trowd,
+// \trleft, \trgaph, \clbrdr*, \cellx: the right edge of each cell, measured
+// from the text's left edge) and its cells' paragraphs end with \cell; \row
+// ends it. The reader gathers each cell into a document of its own and, when
+// the table ends, InsertRtfTable lays the rows into one QTextTable whose
+// columns are all the cell edges of all its rows, so cells of rows with
+// different edges span the columns between their own edges. Measures stay in
+// twips, in the user properties of RtfModel.h.
+
+#include <QTextDocument>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QTextCursor;
+
+namespace sld {
+
+// Cells and rows beyond these are damage; a row's later cells go into its
+// last one, so no text is lost.
+constexpr int kRtfMaxCells = 63;
+
+struct RtfCellDef {
+    int right = 0;                         // twips
+    std::array<int, 4> border{0, 0, 0, 0}; // twips: top, left, bottom, right
+};
+
+struct RtfRowDef {
+    int left = 0;   // \trleft: the left edge of the first cell
+    int gap = 0;    // \trgaph: half the space between the texts of two cells
+    std::vector<RtfCellDef> cells;
+};
+
+// The row definition being read, from its control words.
+class RtfRowBuilder {
+public:
+    enum Side { Top, Left, Bottom, Right, None };
+
+    void Reset() { *this = RtfRowBuilder(); }
+    void SetLeft(int twips) { m_def.left = twips; }
+    void SetGap(int twips) { m_def.gap = twips; }
+    // \clbrdrt and the like: the next border words describe this side of
+    // the next cell; any other border (paragraph, row) turns that off.
+    void SelectBorder(Side side) { m_side = side; }
+    void SetBorderStyle(bool drawn);   // \brdrs ... \brdrnone
+    void SetBorderWidth(int twips);    // \brdrw
+    void EndCell(int right);           // \cellx
+    const RtfRowDef& Def() const { return m_def; }
+
+private:
+    RtfRowDef m_def;
+    RtfCellDef m_cell;
+    Side m_side = None;
+};
+
+struct RtfTableRow {
+    RtfRowDef def;
+    std::vector<std::unique_ptr<QTextDocument>> cells;
+};
+
+// Copies the paragraphs of from, with their formats, to at: the first one
+// into at's block (which takes its paragraph format), the others after it.
+void CopyRtfText(QTextCursor& at, const QTextDocument& from);
+
+// Inserts rows as one table at cursor's position (in its own frame after
+// the cursor's block) and leaves cursor in the block after the table.
+void InsertRtfTable(QTextCursor& cursor, const std::vector<RtfTableRow>& rows);
+
+} // namespace sld

@@ -1,0 +1,152 @@
+// Tables as the engine prints them: each row is compared, pixel for pixel,
+// with its cells' paragraphs printed one by one into the rectangles the
+// cells' edges give (\trleft, \cellx, \trgaph), so cells stand side by side,
+// wrap inside their own width and a row is as tall as its tallest cell.
+// At 144 dots per inch a pixel is ten twips, so every edge is a whole pixel.
+#include "platform/rtf/RichTextEngine.h"
+
+#include "ImageCompare.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sld;
+using sldtest::imagesMatch;
+
+namespace {
+
+constexpr int kDpi = 144;                       // ten twips a pixel
+const TwipsRect kPage{0, 0, 6000, 3000};        // 600 x 300 pixels
+const QSize kImage(600, 300);
+
+// Times New Roman at 12 points, as every fixture writes it.
+const std::string kHead = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24 ";
+
+QImage Print(const std::string& rtf, const TwipsRect& r = kPage)
+{
+    QImage img(kImage, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    TRichTextEngine e;
+    e.LoadFromRtf(QByteArray::fromStdString(rtf));
+    QPainter p(&img);
+    e.Render(p, r, kDpi, kDpi);
+    return img;
+}
+
+// One cell's text where it must land: the paragraphs, printed alone from
+// the text's left edge (cell edge plus gap) to its right edge, in twips.
+struct Piece {
+    int left, right;     // twips
+    std::string body;    // RTF paragraphs
+};
+
+struct TableCase {
+    const char* name;
+    std::string table;           // the document's body
+    std::vector<Piece> pieces;   // the same text, cell by cell
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+class TableLayout : public testing::TestWithParam<TableCase> {};
+
+const TableCase kTables[] = {
+    // Two cells, 100 twips of gap on each side of each text.
+    {"CellsSideBySideAtTheirEdges",
+     "\\trowd\\trgaph100\\cellx2000\\cellx5000\\pard\\intbl Left\\cell Right\\cell\\row",
+     {{100, 1900, "Left"}, {2100, 4900, "Right"}}},
+    // Text longer than its cell breaks inside the cell, not across the row.
+    {"TextWrapsInsideItsCell",
+     "\\trowd\\trgaph60\\cellx1500\\cellx4000\\pard\\intbl one two three four five six\\cell"
+     " short\\cell\\row",
+     {{60, 1440, "one two three four five six"}, {1560, 3940, "short"}}},
+    // Three paragraphs in the first cell: the next row starts below the
+    // third, in both columns.
+    {"RowAsTallAsItsTallestCell",
+     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a1\\par a2\\par a3\\cell b\\cell\\row"
+     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl c\\cell d\\cell\\row",
+     {{0, 2000, "a1\\par a2\\par a3\\par c"}, {2000, 4000, "b\\par\\par\\par d"}}},
+    // \trleft moves the first cell's left edge.
+    {"TrleftMovesTheFirstCell",
+     "\\trowd\\trleft1000\\trgaph50\\cellx3000\\cellx5000\\pard\\intbl x\\cell y\\cell\\row",
+     {{1050, 2950, "x"}, {3050, 4950, "y"}}},
+    // Rows with other edges keep their own: the second row's cell starts at
+    // 3000 though the first row has an edge at 2000 only.
+    {"EachRowKeepsItsOwnEdges",
+     "\\trowd\\cellx2000\\cellx5000\\pard\\intbl p\\cell q\\cell\\row"
+     "\\trowd\\cellx3000\\cellx5000\\pard\\intbl r\\cell s\\cell\\row",
+     {{0, 2000, "p\\par r"}, {2000, 5000, "q"}, {3000, 5000, "\\par s"}}},
+    // A table after a paragraph starts on the next line; text after it
+    // follows its last row.
+    {"ParagraphsBeforeAndAfter",
+     "before\\par\\trowd\\cellx2500\\cellx5000\\pard\\intbl m\\cell n\\cell\\row\\pard after",
+     {{0, 6000, "before\\par m\\par after"}, {2500, 5000, "\\par n"}}},
+    // Formats inside a cell are the cell's own: alignment and size.
+    {"CellParagraphFormats",
+     "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\qr right\\cell\\pard\\intbl\\qc\\fs36 big\\cell\\row",
+     {{0, 3000, "\\qr right"}, {3000, 6000, "\\qc\\fs36 big"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rtf, TableLayout, testing::ValuesIn(kTables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(TableLayout, CellsLandWhereTheirEdgesSay)
+{
+    const TableCase& c = GetParam();
+    const QImage actual = Print(kHead + c.table + "}");
+    QImage expected(kImage, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    for (const Piece& piece : c.pieces) {
+        TRichTextEngine e;
+        e.LoadFromRtf(QByteArray::fromStdString(kHead + piece.body + "}"));
+        QPainter p(&expected);
+        e.Render(p, TwipsRect{piece.left, kPage.top, piece.right, kPage.bottom}, kDpi, kDpi);
+    }
+    // The same glyphs at the same whole pixels: only rounding of the
+    // anti-aliased edges may differ.
+    EXPECT_TRUE(imagesMatch(actual, expected, {16, 0.001}, QString("rtf-table-") + c.name));
+}
+
+// The longest run of black pixels on any row of img between x0 and x1.
+int LongestBlackRun(const QImage& img, int x0, int x1, int* atY = nullptr)
+{
+    int best = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        int run = 0;
+        for (int x = x0; x < x1; ++x) {
+            run = qGray(img.pixel(x, y)) < 64 ? run + 1 : 0;
+            if (run > best) {
+                best = run;
+                if (atY)
+                    *atY = y;
+            }
+        }
+    }
+    return best;
+}
+
+// A bottom border under both cells of a row is one black line from the
+// table's left edge to the last cell's right edge; without \clbrdrb, none.
+TEST(TableBorders, BottomBorderSpansTheCells)
+{
+    const std::string row = "\\trowd\\clbrdrb\\brdrs\\brdrw20\\cellx2000\\clbrdrb\\brdrs\\cellx4500"
+                            "\\pard\\intbl a\\cell b\\cell\\row\\pard after}";
+    const QImage img = Print(kHead + row);
+    int y = -1;
+    const int run = LongestBlackRun(img, 0, 600, &y);
+    if (run < 440)
+        img.save(QStringLiteral(SLD_BINARY_DIR "/tests/failures/rtf-table-border-actual.png"));
+    EXPECT_NEAR(run, 450, 2);   // 4500 twips
+    // Below the first line of text, above the text that follows the table.
+    EXPECT_GT(y, 10);
+    EXPECT_LT(y, 40);
+
+    const std::string plain = "\\trowd\\cellx2000\\cellx4500\\pard\\intbl a\\cell b\\cell\\row\\pard after}";
+    EXPECT_LT(LongestBlackRun(Print(kHead + plain), 0, 600), 30);
+}
+
+} // namespace
