@@ -188,6 +188,41 @@ const Snippet kSnippets[] = {
      "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\'b3\\'f3d\\'9f}", u"łódź", nullptr},
     {"DoubleByteCodePage", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'82\\'a0}", u"\u3042",
      nullptr},
+    // Double-byte code pages: a lead byte and the byte after it are one
+    // character, also when that byte is below 0x80 and, raw in the stream,
+    // a backslash or a brace.
+    {"ShiftJisEscapedBackslashTrail",
+     "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'83\\'5c\\'95\\'5c}",
+     u"\u30BD\u8868", nullptr},
+    {"ShiftJisRawTrailBackslashAndBraces",
+     "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \x83\\" "\x95\\"
+     "a\x81{\x81}b}",
+     u"\u30BD\u8868a\uFF0B\u00B1b", nullptr},
+    {"ShiftJisEscapedLeadRawTrail",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'82`x}", u"\uFF21x", nullptr},
+    {"ShiftJisHalfWidthKanaIsNoLead",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'b1{\\b x}\xb1}", u"\uFF71x\uFF71",
+     [](const TRichTextEngine& e) { EXPECT_EQ(CharAt(e, 1).fontWeight(), QFont::Bold); }},
+    {"AnsiCodePage932WithoutFontTable", "{\\rtf1\\ansi\\ansicpg932 \x83\\}", u"\u30BD", nullptr},
+    {"GbkTrailsBelow80",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0\\'81\\'40\x81{\x81}}", u"\u4E02\u4E84\u4E87",
+     nullptr},
+    {"HangulTrailsBelow80",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset129 Gulim;}}\\f0\\'81\\'41\x81" "A}", u"\uAC02\uAC02", nullptr},
+    {"Big5BackslashTrail",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset136 MingLiU;}}\\f0\\'a5\\'5c\xa5\\" "\xa4@}", u"\u529F\u529F\u4E00",
+     nullptr},
+    // A lead byte that something else cuts off stands for nothing known,
+    // and takes nothing with it.
+    {"LeadCutByControlWordStandsAlone", "{\\rtf1\\ansi\\ansicpg932 \\'83\\par x}", u"\uFFFD|x", nullptr},
+    {"DecorativeFacesFallBackToSans",
+     "{\\rtf1{\\fonttbl{\\f0\\fdecor Nosuchfont Decorative;}{\\f1\\fdecor\\fcharset0 Algerian;}}"
+     "\\f0 a\\f1 b}",
+     u"ab",
+     [](const TRichTextEngine& e) {
+         EXPECT_EQ(CharAt(e, 0).fontFamilies().toStringList(), QStringList{"Liberation Sans"});
+         EXPECT_EQ(CharAt(e, 1).fontFamilies().toStringList(), QStringList{"Liberation Sans"});
+     }},
     {"UnicodeSkipsOneByDefault", "{\\rtf1 \\u261?\\u-3913?x}", u"\u0105\uF0B7x", nullptr},
     {"UnicodeWithUc0SkipsNothing", "{\\rtf1\\uc0 \\u321 \\u243 d}", u"\u0141\u00F3d", nullptr},
     {"UnicodeWithUc1SkipsHexFallback", "{\\rtf1\\uc1 \\u261\\'b9 x}", u"\u0105 x", nullptr},
@@ -284,6 +319,8 @@ const Damaged kDamaged[] = {
     {"LongControlWord", "{\\rtf1\\" + Repeat("x", 100000) + " a}", "a"},
     {"NulAndControlBytes", QByteArray("{\\rtf1 a\0\x01\x7f b}", 13), "a"},
     {"UnicodeSkipAcrossGroupEnd", "{\\rtf1\\uc5 {\\u261}b}", "\u0105b"},
+    {"LeadByteAtTheEnd", "{\\rtf1\\ansicpg932 a\x83", "a"},
+    {"RawLeadBeforeTheLastBrace", "{\\rtf1\\ansicpg932 a\x83}", "a"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reader, Malformed, testing::ValuesIn(kDamaged),

@@ -48,6 +48,7 @@ struct TableCase {
     const char* name;
     std::string table;           // the document's body
     std::vector<Piece> pieces;   // the same text, cell by cell
+    int bottom = kPage.bottom;   // twips: where the page ends
 };
 
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
@@ -89,6 +90,12 @@ const TableCase kTables[] = {
     {"CellParagraphFormats",
      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\qr right\\cell\\pard\\intbl\\qc\\fs36 big\\cell\\row",
      {{0, 3000, "\\qr right"}, {3000, 6000, "\\qc\\fs36 big"}}},
+    // A page two lines high: the second cell's third line does not fit, so
+    // it and everything below its top stay undrawn, in every cell.
+    {"PageEndsAtTheFirstLineThatDoesNotFit",
+     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b1\\par b2\\par b3\\cell\\row"
+     "\\pard after",
+     {{0, 2000, "a"}, {2000, 4000, "b1\\par b2"}}, 600},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rtf, TableLayout, testing::ValuesIn(kTables),
@@ -97,14 +104,14 @@ INSTANTIATE_TEST_SUITE_P(Rtf, TableLayout, testing::ValuesIn(kTables),
 TEST_P(TableLayout, CellsLandWhereTheirEdgesSay)
 {
     const TableCase& c = GetParam();
-    const QImage actual = Print(kHead + c.table + "}");
+    const QImage actual = Print(kHead + c.table + "}", TwipsRect{kPage.left, kPage.top, kPage.right, c.bottom});
     QImage expected(kImage, QImage::Format_RGB32);
     expected.fill(Qt::white);
     for (const Piece& piece : c.pieces) {
         TRichTextEngine e;
         e.LoadFromRtf(QByteArray::fromStdString(kHead + piece.body + "}"));
         QPainter p(&expected);
-        e.Render(p, TwipsRect{piece.left, kPage.top, piece.right, kPage.bottom}, kDpi, kDpi);
+        e.Render(p, TwipsRect{piece.left, kPage.top, piece.right, c.bottom}, kDpi, kDpi);
     }
     // The same glyphs at the same whole pixels: only rounding of the
     // anti-aliased edges may differ.
