@@ -84,8 +84,8 @@ const TableCase kTables[] = {
     // A table after a paragraph starts on the next line; text after it
     // follows its last row.
     {"ParagraphsBeforeAndAfter",
-     "before\\par\\trowd\\cellx2500\\cellx5000\\pard\\intbl m\\cell n\\cell\\row\\pard after",
-     {{0, 6000, "before\\par m\\par after"}, {2500, 5000, "\\par n"}}},
+     "before\\par\\trowd\\cellx2500\\cellx5000\\pard\\intbl mine\\cell next\\cell\\row\\pard after",
+     {{0, 6000, "before\\par mine\\par after"}, {2500, 5000, "\\par next"}}},
     // Formats inside a cell are the cell's own: alignment and size.
     {"CellParagraphFormats",
      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\qr right\\cell\\pard\\intbl\\qc\\fs36 big\\cell\\row",
@@ -114,8 +114,8 @@ TEST_P(TableLayout, CellsLandWhereTheirEdgesSay)
         e.Render(p, TwipsRect{piece.left, kPage.top, piece.right, c.bottom}, kDpi, kDpi);
     }
     // The same glyphs at the same whole pixels: only rounding of the
-    // anti-aliased edges may differ.
-    EXPECT_TRUE(imagesMatch(actual, expected, {16, 0.001}, QString("rtf-table-") + c.name));
+    // anti-aliased edges may differ, and no pixel by more than that.
+    EXPECT_TRUE(imagesMatch(actual, expected, {16, 0.0}, QString("rtf-table-") + c.name));
 }
 
 // The longest run of black pixels on any row of img between x0 and x1.
