@@ -131,6 +131,8 @@ void InsertRtfTable(QTextCursor& cursor, const std::vector<RtfTableRow>& rows)
             if (span > 1)
                 table->mergeCells(static_cast<int>(r), first, 1, span);
             QTextTableCell cell = table->cellAt(static_cast<int>(r), first);
+            if (!cell.isValid())
+                continue;
             cell.setFormat(CellFormat(rows[r].def, c));
             QTextCursor at = cell.firstCursorPosition();
             CopyRtfText(at, *rows[r].cells[c]);

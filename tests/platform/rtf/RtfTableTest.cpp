@@ -90,12 +90,13 @@ const TableCase kTables[] = {
     {"CellParagraphFormats",
      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\qr right\\cell\\pard\\intbl\\qc\\fs36 big\\cell\\row",
      {{0, 3000, "\\qr right"}, {3000, 6000, "\\qc\\fs36 big"}}},
-    // A page two lines high: the second cell's third line does not fit, so
-    // it and everything below its top stay undrawn, in every cell.
+    // A page three and a half lines high (a line is 28 pixels) below a
+    // paragraph: the second cell's third line does not fit, so it and
+    // everything below its top stay undrawn, in every cell.
     {"PageEndsAtTheFirstLineThatDoesNotFit",
-     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b1\\par b2\\par b3\\cell\\row"
+     "before\\par\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b1\\par b2\\par b3\\cell\\row"
      "\\pard after",
-     {{0, 2000, "a"}, {2000, 4000, "b1\\par b2"}}, 600},
+     {{0, 2000, "before\\par a"}, {2000, 4000, "\\par b1\\par b2"}}, 1000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rtf, TableLayout, testing::ValuesIn(kTables),
