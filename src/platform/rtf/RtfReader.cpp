@@ -139,6 +139,10 @@ private:
     void ControlWord(const std::string& word, bool hasParam, int param);
     void TextWord(const std::string& word, const WordArg& arg);
     static const WordTable& TextWords();
+    static WordTable DocumentWords();
+    static WordTable CharacterWords();
+    static WordTable ParagraphWords();
+    static WordTable TableWords();
     void ControlSymbol(char c);
     void OpenGroup();
     void CloseGroup();
@@ -590,15 +594,13 @@ int HalfPoints(const WordArg& a, int fallback)
 
 } // namespace
 
-// The control words of the text: document settings, breaks, character,
-// paragraph and table-row formats.
-const WordTable& Reader::TextWords()
+// Document-wide settings and breaks.
+WordTable Reader::DocumentWords()
 {
     using A = const WordArg&;
     using G = GroupState&;
     using R = Reader&;
-    static const WordTable table = {
-        // Document-wide settings.
+    return {
         {"ansicpg", [](R r, G, A a) { if (a.value > 0) r.m_ansiCodePage = a.value; }},
         {"ansi", [](R r, G, A) { r.m_ansiCodePage = 1252; }},
         {"mac", [](R r, G, A) { r.m_ansiCodePage = 10000; }},
@@ -614,7 +616,16 @@ const WordTable& Reader::TextWords()
         {"nestrow", [](R r, G, A) { r.ParagraphBreak(); }},
         {"cell", [](R r, G, A) { r.CellWord(); }},
         {"row", [](R r, G, A) { r.RowWord(); }},
-        // Character formats.
+    };
+}
+
+// Character formats.
+WordTable Reader::CharacterWords()
+{
+    using A = const WordArg&;
+    using G = GroupState&;
+    using R = Reader&;
+    return {
         {"plain", [](R, G g, A) { g.chr = CharState{}; }},
         {"f", [](R, G g, A a) { g.chr.font = a.value; }},
         {"fs", [](R, G g, A a) { g.chr.halfPoints = Clamp(DefaultParam(a.has, a.value, 24), 1, kMaxHalfPoints); }},
@@ -654,7 +665,16 @@ const WordTable& Reader::TextWords()
         {"expnd", [](R, G g, A a) { g.chr.spacing = Clamp(5LL * a.value, -kMaxTwips, kMaxTwips); }},
         {"expndtw", [](R, G g, A a) { g.chr.spacing = Clamp(a.value, -kMaxTwips, kMaxTwips); }},
         {"charscalex", [](R, G g, A a) { g.chr.scaleX = Clamp(DefaultParam(a.has, a.value, 100), 1, 600); }},
-        // Paragraph formats.
+    };
+}
+
+// Paragraph formats.
+WordTable Reader::ParagraphWords()
+{
+    using A = const WordArg&;
+    using G = GroupState&;
+    using R = Reader&;
+    return {
         {"pard", [](R, G g, A) { g.para = ParaState{}; }},
         {"ql", [](R, G g, A) { g.para.align = Qt::AlignLeft; }},
         {"qc", [](R, G g, A) { g.para.align = Qt::AlignHCenter; }},
@@ -678,7 +698,16 @@ const WordTable& Reader::TextWords()
         {"tb", [](R, G g, A a) { AddTabStop(g.para, a.value); }},
         {"intbl", [](R, G g, A) { g.para.inTable = true; }},
         {"itap", [](R, G g, A a) { g.para.inTable = a.value > 0; }},
-        // Table rows.
+    };
+}
+
+// Table rows: their definition and the borders of their cells.
+WordTable Reader::TableWords()
+{
+    using A = const WordArg&;
+    using G = GroupState&;
+    using R = Reader&;
+    return {
         {"trowd", [](R r, G, A) { r.m_rowDef.Reset(); }},
         {"trleft", [](R r, G, A a) { r.m_rowDef.SetLeft(Clamp(a.value, -kMaxTwips, kMaxTwips)); }},
         {"trgaph", [](R r, G, A a) { r.m_rowDef.SetGap(Clamp(a.value, 0, kMaxTwips)); }},
@@ -710,6 +739,17 @@ const WordTable& Reader::TextWords()
         {"brdrnone", [](R r, G, A) { r.m_rowDef.SetBorderStyle(false); }},
         {"brdrw", [](R r, G, A a) { r.m_rowDef.SetBorderWidth(a.value); }},
     };
+}
+
+// The control words of the text, found by name.
+const WordTable& Reader::TextWords()
+{
+    static const WordTable table = [] {
+        WordTable all;
+        for (const WordTable& part : {DocumentWords(), CharacterWords(), ParagraphWords(), TableWords()})
+            all.insert(part.begin(), part.end());
+        return all;
+    }();
     return table;
 }
 
