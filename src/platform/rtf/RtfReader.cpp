@@ -45,6 +45,7 @@ enum class Dest {
     FontTable,
     ColorTable,
     Picture,
+    NestedRow,   // a nested row's properties: dropped, but the row ends there
 };
 
 struct CharState {
@@ -274,7 +275,8 @@ RtfReadResult Reader::Run()
             case Dest::FontTable: FontTableText(c); break;
             case Dest::ColorTable: ColorTableText(c); break;
             case Dest::Picture: PictureText(c); break;
-            case Dest::Skip: break;
+            case Dest::Skip:
+            case Dest::NestedRow: break;
             }
         }
     }
@@ -476,6 +478,17 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param)
     }
     if (w == "shppict" || w == "fldrslt" || w == "result" || w == "shprslt") {
         return;   // their content is what is shown
+    }
+    // Nested tables are read in place, their cells split by tabs; each of
+    // their rows still ends a paragraph.
+    if (w == "nesttableprops" && st.dest == Dest::Text) {
+        st.dest = Dest::NestedRow;
+        return;
+    }
+    if (st.dest == Dest::NestedRow) {
+        if (w == "nestrow")
+            ParagraphBreak();
+        return;
     }
     if (IsSkippedDestination(w) || (starred && st.dest != Dest::Skip)) {
         st.dest = Dest::Skip;

@@ -280,6 +280,28 @@ TEST(Reader, HeightsPerCharacterAndMark)
     EXPECT_EQ(e.CharHeight(3), 200);
 }
 
+QStringList BlockTexts(const TRichTextEngine& e)
+{
+    QStringList out;
+    for (QTextBlock b = e.Document().begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+// A table nested in a cell is read in place: its cells split by tabs, each
+// of its rows a paragraph of the outer cell, and the text written for
+// readers without nested tables (\nonesttables) left out.
+TEST(Reader, NestedTableRowsEndParagraphs)
+{
+    TRichTextEngine e;
+    e.LoadFromRtf("{\\rtf1\\trowd\\cellx5000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
+                  "{\\*\\nesttableprops\\trowd\\cellx2000\\cellx4000\\nestrow}{\\nonesttables x\\par}"
+                  "\\pard\\intbl\\itap1 c\\cell\\row\\pard d}");
+    // The empty paragraph that a table at the very start follows, the outer
+    // cell's two paragraphs, the paragraph after the table.
+    EXPECT_EQ(BlockTexts(e), (QStringList{"", "a\tb\t", "c", "d"}));
+}
+
 // Damaged documents: each loads and prints without a fault, and what can be
 // read of it is there.
 struct Damaged {
@@ -321,6 +343,10 @@ const Damaged kDamaged[] = {
     {"UnicodeSkipAcrossGroupEnd", "{\\rtf1\\uc5 {\\u261}b}", "\u0105b"},
     {"LeadByteAtTheEnd", "{\\rtf1\\ansicpg932 a\x83", "a"},
     {"RawLeadBeforeTheLastBrace", "{\\rtf1\\ansicpg932 a\x83}", "a"},
+    {"CellsAndRowsWithoutTable", "{\\rtf1 a\\cell\\cell\\row\\row\\cellx-99999\\cellx5\\row b\\cell}", "a"},
+    {"ManyCellsInARow", "{\\rtf1\\trowd" + Repeat("\\cellx100", 200) + "\\intbl" + Repeat(" x\\cell", 300) + "\\row}",
+     "x"},
+    {"BordersWithoutCell", "{\\rtf1\\brdrs\\brdrw99999\\clbrdrt\\brdrw-5\\brdrs\\cellx100\\intbl a\\cell\\row}", "a"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reader, Malformed, testing::ValuesIn(kDamaged),
