@@ -2,6 +2,7 @@
 // produce and the formats found on its characters.
 #include "platform/rtf/FontResolver.h"
 #include "platform/rtf/RichTextEngine.h"
+#include "platform/rtf/RtfTable.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -10,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -300,6 +302,24 @@ TEST(Reader, NestedTableRowsEndParagraphs)
     // The empty paragraph that a table at the very start follows, the outer
     // cell's two paragraphs, the paragraph after the table.
     EXPECT_EQ(BlockTexts(e), (QStringList{"", "a\tb\t", "c", "d"}));
+}
+
+// A row of more cells than a table keeps columns for: the later cells'
+// text goes into the last cell, none of it lost.
+TEST(Reader, CellsBeyondTheLimitJoinTheLastCell)
+{
+    std::string rtf = "{\\rtf1\\trowd";
+    for (int i = 1; i <= 300; ++i)
+        rtf += "\\cellx" + std::to_string(i * 20);
+    rtf += "\\intbl";
+    for (int i = 0; i < 300; ++i)
+        rtf += " x\\cell";
+    TRichTextEngine e;
+    e.LoadFromRtf(QByteArray::fromStdString(rtf + "\\row}"));
+    const auto* table = qobject_cast<QTextTable*>(e.Document().rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), kRtfMaxCells);
+    EXPECT_EQ(e.Text().count(QChar(u'x')), 300);
 }
 
 // Damaged documents: each loads and prints without a fault, and what can be
