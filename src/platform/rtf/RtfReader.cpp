@@ -479,14 +479,17 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param)
     if (w == "shppict" || w == "fldrslt" || w == "result" || w == "shprslt") {
         return;   // their content is what is shown
     }
-    // Nested tables are read in place, their cells split by tabs; each of
-    // their rows still ends a paragraph.
+    // Nested tables are read in place, their cells split by tabs, which
+    // stop at the cells' edges; each of their rows ends a paragraph.
     if (w == "nesttableprops" && st.dest == Dest::Text) {
         st.dest = Dest::NestedRow;
+        st.para.tabs.clear();
         return;
     }
     if (st.dest == Dest::NestedRow) {
-        if (w == "nestrow")
+        if (w == "cellx")
+            AddTabStop(st.para, param);
+        else if (w == "nestrow")
             ParagraphBreak();
         return;
     }

@@ -291,8 +291,9 @@ QStringList BlockTexts(const TRichTextEngine& e)
 }
 
 // A table nested in a cell is read in place: its cells split by tabs, each
-// of its rows a paragraph of the outer cell, and the text written for
-// readers without nested tables (\nonesttables) left out.
+// of its rows a paragraph of the outer cell with tab stops at the nested
+// cells' edges, and the text written for readers without nested tables
+// (\nonesttables) left out.
 TEST(Reader, NestedTableRowsEndParagraphs)
 {
     TRichTextEngine e;
@@ -302,6 +303,9 @@ TEST(Reader, NestedTableRowsEndParagraphs)
     // The empty paragraph that a table at the very start follows, the outer
     // cell's two paragraphs, the paragraph after the table.
     EXPECT_EQ(BlockTexts(e), (QStringList{"", "a\tb\t", "c", "d"}));
+    // The nested row's tabs stop at its cells' edges.
+    const QList<QVariant> tabs = e.Document().begin().next().blockFormat().property(rtfprop::TabStops).toList();
+    EXPECT_EQ(tabs, (QList<QVariant>{QPoint(2000, QTextOption::LeftTab), QPoint(4000, QTextOption::LeftTab)}));
 }
 
 // A row of more cells than a table keeps columns for: the later cells'
