@@ -275,7 +275,9 @@ void DeviceTable(QTextTable& table, const DeviceFormats& dev)
         widths.append(QTextLength(QTextLength::FixedLength,
                                   std::max(1, dev.X(edges[i + 1].toInt()) - dev.X(edges[i].toInt()))));
     f.setColumnWidthConstraints(widths);
-    f.setLeftMargin(std::max(0, dev.X(edges.front().toInt())));
+    // A negative left edge (Word's \trleft-108\trgaph108) hangs the first
+    // cell's padding out of the text's left edge; the clip cuts it off.
+    f.setLeftMargin(dev.X(edges.front().toInt()));
     table.setFormat(f);
     for (int r = 0; r < table.rows(); ++r) {
         for (int c = 0; c < table.columns(); ++c) {

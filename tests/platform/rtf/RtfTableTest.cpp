@@ -75,6 +75,11 @@ const TableCase kTables[] = {
     {"TrleftMovesTheFirstCell",
      "\\trowd\\trleft1000\\trgaph50\\cellx3000\\cellx5000\\pard\\intbl x\\cell y\\cell\\row",
      {{1050, 2950, "x"}, {3050, 4950, "y"}}},
+    // Word's usual row: the first cell's edge as far left of the text's
+    // edge as the gap, so the first cell's text starts at the text's edge.
+    {"NegativeTrleftAlignsTheTextWithTheParagraphs",
+     "above\\par\\trowd\\trleft-100\\trgaph100\\cellx2000\\cellx4000\\pard\\intbl x\\cell y\\cell\\row",
+     {{0, 1900, "above\\par x"}, {2100, 3900, "\\par y"}}},
     // Rows with other edges keep their own: the second row's cell starts at
     // 3000 though the first row has an edge at 2000 only.
     {"EachRowKeepsItsOwnEdges",
