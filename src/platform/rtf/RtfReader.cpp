@@ -212,13 +212,17 @@ private:
     RtfReadResult m_result;
 
     RtfRowBuilder m_rowDef;
-    std::unique_ptr<QTextDocument> m_cell;   // the cell being read, or none
+    // The paragraphs of the table being read, all its cells one after
+    // another; none while no table is.
+    std::unique_ptr<QTextDocument> m_tableText;
+    bool m_inCell = false;
+    int m_cellFirstBlock = 0;
     struct Target {
         QTextCursor cursor;
         bool blockEmpty = true;
         bool endsWithPar = false;
     } m_main;                                // where the document goes on meanwhile
-    std::vector<std::unique_ptr<QTextDocument>> m_rowCells;
+    std::vector<RtfCellText> m_rowCells;
     std::vector<RtfTableRow> m_rows;
 };
 
@@ -1048,18 +1052,26 @@ void Reader::InsertPicture(std::shared_ptr<const TGraphic> g, int wTwips, int hT
 // document, ending the table gathered so far.
 void Reader::Place(bool inTable)
 {
-    if (inTable && !m_cell)
+    if (inTable && !m_inCell)
         BeginCell();
-    else if (!inTable && (m_cell || !m_rowCells.empty() || !m_rows.empty()))
+    else if (!inTable && m_tableText)
         EndTable();
 }
 
 void Reader::BeginCell()
 {
     m_main = Target{m_cursor, m_blockEmpty, m_endsWithPar};
-    m_cell = std::make_unique<QTextDocument>();
-    m_cell->setUndoRedoEnabled(false);
-    m_cursor = QTextCursor(m_cell.get());
+    if (!m_tableText) {
+        m_tableText = std::make_unique<QTextDocument>();
+        m_tableText->setUndoRedoEnabled(false);
+        m_cursor = QTextCursor(m_tableText.get());
+    } else {
+        m_cursor = QTextCursor(m_tableText.get());
+        m_cursor.movePosition(QTextCursor::End);
+        m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+    m_inCell = true;
+    m_cellFirstBlock = m_cursor.blockNumber();
     m_blockEmpty = true;
     m_endsWithPar = false;
 }
@@ -1068,20 +1080,17 @@ void Reader::BeginCell()
 // in force) and goes back to the document.
 void Reader::CloseCell()
 {
-    if (!m_cell)
+    if (!m_inCell)
         return;
     m_cursor.setBlockFormat(MakeBlockFormat(S().para));
     if (m_blockEmpty)
         m_cursor.setBlockCharFormat(MakeCharFormat(S().chr));
-    if (static_cast<int>(m_rowCells.size()) < kRtfMaxCells) {
-        m_rowCells.push_back(std::move(m_cell));
-    } else {
-        QTextCursor last(m_rowCells.back().get());
-        last.movePosition(QTextCursor::End);
-        last.insertBlock();
-        CopyRtfText(last, *m_cell);
-    }
-    m_cell.reset();
+    const int last = m_cursor.blockNumber();
+    if (static_cast<int>(m_rowCells.size()) < kRtfMaxCells)
+        m_rowCells.push_back(RtfCellText{m_cellFirstBlock, last});
+    else
+        m_rowCells.back().lastBlock = last;   // cells follow each other in the text
+    m_inCell = false;
     m_cursor = m_main.cursor;
     m_blockEmpty = m_main.blockEmpty;
     m_endsWithPar = m_main.endsWithPar;
@@ -1117,11 +1126,12 @@ void Reader::EndTable()
 {
     CloseCell();
     EndRowCells();
-    if (m_rows.empty())
-        return;
+    const std::unique_ptr<QTextDocument> text = std::move(m_tableText);
     const std::vector<RtfTableRow> rows = std::move(m_rows);
     m_rows.clear();
-    InsertRtfTable(m_cursor, rows);
+    if (rows.empty())
+        return;
+    InsertRtfTable(m_cursor, rows, *text);
     m_blockEmpty = true;
     m_endsWithPar = false;
 }

@@ -79,10 +79,15 @@ void RtfRowBuilder::EndCell(int right)
     m_side = None;
 }
 
-void CopyRtfText(QTextCursor& at, const QTextDocument& from)
+namespace {
+
+// Copies a cell's paragraphs, with their formats, to at: the first one into
+// at's block (which takes its paragraph format), the others after it.
+void CopyCellText(QTextCursor& at, const QTextDocument& from, const RtfCellText& cell)
 {
-    for (QTextBlock b = from.begin(); b.isValid(); b = b.next()) {
-        if (b == from.begin()) {
+    const QTextBlock first = from.findBlockByNumber(cell.firstBlock);
+    for (QTextBlock b = first; b.isValid() && b.blockNumber() <= cell.lastBlock; b = b.next()) {
+        if (b == first) {
             // The character format of a cell's first block is the cell's own
             // format too (its spans, padding, borders): merged, not replaced.
             at.setBlockFormat(b.blockFormat());
@@ -96,7 +101,9 @@ void CopyRtfText(QTextCursor& at, const QTextDocument& from)
     }
 }
 
-void InsertRtfTable(QTextCursor& cursor, const std::vector<RtfTableRow>& rows)
+} // namespace
+
+void InsertRtfTable(QTextCursor& cursor, const std::vector<RtfTableRow>& rows, const QTextDocument& text)
 {
     std::vector<std::vector<int>> rights;
     std::vector<int> edges;
@@ -135,7 +142,7 @@ void InsertRtfTable(QTextCursor& cursor, const std::vector<RtfTableRow>& rows)
                 continue;
             cell.setFormat(CellFormat(rows[r].def, c));
             QTextCursor at = cell.firstCursorPosition();
-            CopyRtfText(at, *rows[r].cells[c]);
+            CopyCellText(at, text, rows[r].cells[c]);
         }
     }
     cursor = table->lastCursorPosition();

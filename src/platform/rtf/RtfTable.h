@@ -2,16 +2,17 @@
 // Tables of an RTF document. A row is defined by its control words (\trowd,
 // \trleft, \trgaph, \clbrdr*, \cellx: the right edge of each cell, measured
 // from the text's left edge) and its cells' paragraphs end with \cell; \row
-// ends it. The reader gathers each cell into a document of its own and, when
-// the table ends, InsertRtfTable lays the rows into one QTextTable whose
-// columns are all the cell edges of all its rows, so cells of rows with
-// different edges span the columns between their own edges. Measures stay in
-// twips, in the user properties of RtfModel.h.
+// ends it. The reader gathers the cells' paragraphs in one document for the
+// whole table, each cell a run of its blocks (so many small cells cost one
+// document, not one a cell), and when the table ends, InsertRtfTable lays
+// the rows into one QTextTable whose columns are all the cell edges of all
+// its rows, so cells of rows with different edges span the columns between
+// their own edges. Measures stay in twips, in the user properties of
+// RtfModel.h.
 
 #include <QTextDocument>
 
 #include <array>
-#include <memory>
 #include <vector>
 
 class QTextCursor;
@@ -55,17 +56,20 @@ private:
     Side m_side = None;
 };
 
-struct RtfTableRow {
-    RtfRowDef def;
-    std::vector<std::unique_ptr<QTextDocument>> cells;
+// A cell's paragraphs: blocks firstBlock..lastBlock of the table's text.
+struct RtfCellText {
+    int firstBlock = 0;
+    int lastBlock = 0;
 };
 
-// Copies the paragraphs of from, with their formats, to at: the first one
-// into at's block (which takes its paragraph format), the others after it.
-void CopyRtfText(QTextCursor& at, const QTextDocument& from);
+struct RtfTableRow {
+    RtfRowDef def;
+    std::vector<RtfCellText> cells;
+};
 
-// Inserts rows as one table at cursor's position (in its own frame after
-// the cursor's block) and leaves cursor in the block after the table.
-void InsertRtfTable(QTextCursor& cursor, const std::vector<RtfTableRow>& rows);
+// Inserts rows, whose cells' paragraphs are in text, as one table at
+// cursor's position (in its own frame after the cursor's block) and leaves
+// cursor in the block after the table.
+void InsertRtfTable(QTextCursor& cursor, const std::vector<RtfTableRow>& rows, const QTextDocument& text);
 
 } // namespace sld
