@@ -277,7 +277,10 @@ void DeviceTable(QTextTable& table, const DeviceFormats& dev)
     f.setColumnWidthConstraints(widths);
     // A negative left edge (Word's \trleft-108\trgaph108) hangs the first
     // cell's padding out of the text's left edge; the clip cuts it off.
-    f.setLeftMargin(dev.X(edges.front().toInt()));
+    if (f.alignment() & (Qt::AlignHCenter | Qt::AlignRight))
+        f.setLeftMargin(0);
+    else
+        f.setLeftMargin(dev.X(edges.front().toInt()));
     table.setFormat(f);
     for (int r = 0; r < table.rows(); ++r) {
         for (int c = 0; c < table.columns(); ++c) {

@@ -161,6 +161,7 @@ private:
     const FontEntry* Font(int id);
     int CodePageOf(const CharState& st);
     QTextCharFormat MakeCharFormat(const CharState& st);
+    QColor Colour(int index) const;   // invalid for 0 (automatic) and unknown entries
     QTextBlockFormat MakeBlockFormat(const ParaState& p) const;
     void FontTableText(char c);
     void FontTableByte(unsigned char b);
@@ -731,6 +732,10 @@ WordTable Reader::TableWords()
         {"trowd", [](R r, G, A) { r.m_rowDef.Reset(); }},
         {"trleft", [](R r, G, A a) { r.m_rowDef.SetLeft(Clamp(a.value, -kMaxTwips, kMaxTwips)); }},
         {"trgaph", [](R r, G, A a) { r.m_rowDef.SetGap(Clamp(a.value, 0, kMaxTwips)); }},
+        {"trql", [](R r, G, A) { r.m_rowDef.SetAlignment(Qt::AlignLeft); }},
+        {"trqc", [](R r, G, A) { r.m_rowDef.SetAlignment(Qt::AlignHCenter); }},
+        {"trqr", [](R r, G, A) { r.m_rowDef.SetAlignment(Qt::AlignRight); }},
+        {"clcbpat", [](R r, G, A a) { r.m_rowDef.SetShading(r.Colour(a.value)); }},
         {"cellx", [](R r, G, A a) { r.m_rowDef.EndCell(a.value); }},
         {"clbrdrt", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::Top); }},
         {"clbrdrl", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::Left); }},
@@ -903,6 +908,13 @@ QTextCharFormat Reader::MakeCharFormat(const CharState& st)
     else if (st.smallCaps)
         f.setFontCapitalization(QFont::SmallCaps);
     return f;
+}
+
+QColor Reader::Colour(int index) const
+{
+    if (index <= 0 || index >= static_cast<int>(m_colors.size()))
+        return {};
+    return m_colors[static_cast<std::size_t>(index)];
 }
 
 QTextBlockFormat Reader::MakeBlockFormat(const ParaState& p) const

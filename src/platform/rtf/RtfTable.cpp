@@ -48,6 +48,8 @@ QTextTableCellFormat CellFormat(const RtfRowDef& def, std::size_t cell)
         f.setProperty(rtfprop::CellBorderLeft, b[1]);
         f.setProperty(rtfprop::CellBorderBottom, b[2]);
         f.setProperty(rtfprop::CellBorderRight, b[3]);
+        if (def.cells[cell].shading.isValid())
+            f.setBackground(def.cells[cell].shading);
     }
     return f;
 }
@@ -123,6 +125,8 @@ void InsertRtfTable(QTextCursor& cursor, const std::vector<RtfTableRow>& rows, c
     tf.setCellPadding(0);
     tf.setMargin(0);
     tf.setBorderCollapse(true);
+    // A centred or right-aligned row places the table; Word ignores \trleft then.
+    tf.setAlignment(rows.front().def.align);
     QList<QVariant> edgeList;
     for (int e : edges)
         edgeList.append(e);

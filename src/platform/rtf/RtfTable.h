@@ -10,6 +10,7 @@
 // their own edges. Measures stay in twips, in the user properties of
 // RtfModel.h.
 
+#include <QColor>
 #include <QTextDocument>
 
 #include <array>
@@ -26,11 +27,13 @@ constexpr int kRtfMaxCells = 63;
 struct RtfCellDef {
     int right = 0;                         // twips
     std::array<int, 4> border{0, 0, 0, 0}; // twips: top, left, bottom, right
+    QColor shading;                        // \clcbpat; invalid: none
 };
 
 struct RtfRowDef {
     int left = 0;   // \trleft: the left edge of the first cell
     int gap = 0;    // \trgaph: half the space between the texts of two cells
+    Qt::Alignment align = Qt::AlignLeft;   // \trqc, \trqr: the row's place
     std::vector<RtfCellDef> cells;
 };
 
@@ -42,6 +45,8 @@ public:
     void Reset() { *this = RtfRowBuilder(); }
     void SetLeft(int twips) { m_def.left = twips; }
     void SetGap(int twips) { m_def.gap = twips; }
+    void SetAlignment(Qt::Alignment align) { m_def.align = align; }
+    void SetShading(const QColor& colour) { m_cell.shading = colour; }   // the next cell's
     // \clbrdrt and the like: the next border words describe this side of
     // the next cell; any other border (paragraph, row) turns that off.
     void SelectBorder(Side side) { m_side = side; }

@@ -80,6 +80,15 @@ const TableCase kTables[] = {
     {"NegativeTrleftAlignsTheTextWithTheParagraphs",
      "above\\par\\trowd\\trleft-100\\trgaph100\\cellx2000\\cellx4000\\pard\\intbl x\\cell y\\cell\\row",
      {{0, 1900, "above\\par x"}, {2100, 3900, "\\par y"}}},
+    // A centred row stands in the middle of the page, a right-aligned one
+    // at its right edge: the 3500 twips from \trleft to the last edge
+    // start at 1250.
+    {"CentredRowInTheMiddle",
+     "\\trowd\\trqc\\trleft500\\trgaph100\\cellx2000\\cellx4000\\pard\\intbl x\\cell y\\cell\\row",
+     {{1350, 2650, "x"}, {2850, 4650, "y"}}},
+    {"RightAlignedRowAtTheRightEdge",
+     "\\trowd\\trqr\\trgaph100\\cellx2000\\cellx4000\\pard\\intbl x\\cell y\\cell\\row",
+     {{2100, 3900, "x"}, {4100, 5900, "y"}}},
     // Rows with other edges keep their own: the second row's cell starts at
     // 3000 though the first row has an edge at 2000 only.
     {"EachRowKeepsItsOwnEdges",
@@ -160,6 +169,34 @@ TEST(TableBorders, BottomBorderSpansTheCells)
 
     const std::string plain = "\\trowd\\cellx2000\\cellx4500\\pard\\intbl a\\cell b\\cell\\row\\pard after}";
     EXPECT_LT(LongestBlackRun(Print(kHead + plain), 0, 600), 30);
+}
+
+QRect BoxOf(const QImage& img, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == colour)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// \clcbpat fills its cell, from edge to edge and over the row's height,
+// and no other cell.
+TEST(TableShading, FillsItsCell)
+{
+    const std::string doc = "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
+                            "\\trowd\\trgaph100\\cellx1000\\clcbpat1\\cellx3000\\cellx4000"
+                            "\\pard\\intbl a\\cell b\\par b\\cell c\\cell\\row\\pard after}";
+    const QImage img = Print(doc);
+    const QRect red = BoxOf(img, qRgb(255, 0, 0));
+    if (red != QRect(100, 0, 200, red.height()))
+        img.save(QStringLiteral(SLD_BINARY_DIR "/tests/failures/rtf-table-shading-actual.png"));
+    EXPECT_EQ(red.left(), 100);
+    EXPECT_EQ(red.right(), 299);
+    EXPECT_EQ(red.top(), 0);
+    // Two lines of 28 pixels.
+    EXPECT_NEAR(red.height(), 56, 1);
 }
 
 } // namespace
