@@ -70,7 +70,13 @@ Step decodeUtf8(std::string_view s, std::size_t pos)
     return {};
 }
 
-std::string iconvName(int codePage) { return "CP" + std::to_string(codePage); }
+std::string iconvName(int codePage)
+{
+    // iconv knows the Mac Roman code page only by its own name.
+    if (codePage == 10000)
+        return "MACINTOSH";
+    return "CP" + std::to_string(codePage);
+}
 
 bool isAnsi(int codePage)
 {

@@ -32,7 +32,8 @@ std::string ToAnsi(std::u16string_view text);
 std::u16string FromAnsi(std::string_view text);
 
 // True for the ANSI code pages (0, 3, 65001) and every code page iconv
-// knows as CP<n> (874, 1250-1258 among them).
+// knows as CP<n> (874, 1250-1258 and the double-byte 932, 936, 949, 950
+// and 1361 among them), and Mac Roman (10000).
 bool IsCodePageSupported(int codePage);
 
 // UTF-16 to a code page. A character the code page cannot show becomes '?',

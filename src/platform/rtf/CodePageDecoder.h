@@ -1,12 +1,12 @@
 #pragma once
 // Turns the 8-bit bytes of an RTF document (\'hh escapes and raw text) into
 // Unicode by the Windows code page that the current font's character set
-// names. Conversion goes through iconv, which knows the Windows single-byte
-// code pages (874, 1250-1258) and the East Asian double-byte ones.
+// names, through the one code-page service (platform/codepage), which knows
+// the Windows single-byte code pages (874, 1250-1258) and the East Asian
+// double-byte ones.
 
 #include <QByteArray>
 #include <QString>
-#include <map>
 
 namespace sld {
 
@@ -16,22 +16,10 @@ namespace sld {
 // document's \ansicpg.
 int CodePageOfCharset(int charset);
 
-class CodePageDecoder {
-public:
-    CodePageDecoder() = default;
-    ~CodePageDecoder();
-    CodePageDecoder(const CodePageDecoder&) = delete;
-    CodePageDecoder& operator=(const CodePageDecoder&) = delete;
-
-    // Decodes bytes in codePage. A code page iconv does not know is read as
-    // 1252; bytes that have no character become U+FFFD, and an unfinished
-    // double-byte sequence at the end is dropped.
-    QString Decode(int codePage, const QByteArray& bytes);
-
-private:
-    void* Converter(int codePage);   // iconv_t, opened once per code page
-    std::map<int, void*> m_converters;
-};
+// Decodes bytes in codePage through the code-page service. A code page it
+// does not know is read as 1252; bytes that have no character, and a lead
+// byte whose trail byte is missing, become U+FFFD.
+QString DecodeCodePage(int codePage, const QByteArray& bytes);
 
 // The Unicode character that a byte stands for in the Symbol and Wingdings
 // fonts, which carry no code page of their own; 0 where there is no

@@ -46,7 +46,10 @@ const char* GenericOf(FontFamilyClass cls)
     case FontFamilyClass::Swiss: return "sans-serif";
     case FontFamilyClass::Modern: return "monospace";
     case FontFamilyClass::Script: return "cursive";
-    case FontFamilyClass::Decor: return "fantasy";
+    // fontconfig's "fantasy" is a dingbat face here, which draws letters as
+    // pictures; Windows' font mapper gives a decorative face it lacks the
+    // plain sans-serif face of a document, and so does this.
+    case FontFamilyClass::Decor: return "Arial";
     default: return nullptr;
     }
 }

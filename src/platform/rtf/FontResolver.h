@@ -5,7 +5,8 @@
 // suffixes to font names ("Times New Roman CE", "Arial Cyr") that fontconfig
 // does not know; they are cut off first. A name fontconfig has no rule for
 // falls back to the generic family the document gives (\froman, \fswiss,
-// \fmodern, ...) rather than to the system's default face.
+// \fmodern, ...) rather than to the system's default face; a decorative one
+// (\fdecor) falls back to the sans-serif face that stands in for Arial.
 
 #include <QString>
 

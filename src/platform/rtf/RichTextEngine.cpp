@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 
 #include <algorithm>
 #include <climits>
@@ -155,6 +156,16 @@ void TRichTextEngine::ScaleCharHeights(int num, int den)
 
 namespace {
 
+// A border of `twips` (0: none) on one side of a cell, at least a pixel wide.
+void SetBorder(QTextTableCellFormat& f, int twips, int px, void (QTextTableCellFormat::*width)(qreal),
+               void (QTextTableCellFormat::*style)(QTextFrameFormat::BorderStyle),
+               void (QTextTableCellFormat::*brush)(const QBrush&))
+{
+    (f.*width)(twips > 0 ? std::max(1, px) : 0);
+    (f.*style)(twips > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+    (f.*brush)(QBrush(Qt::black));
+}
+
 // The document's measures turned into pixels of one device.
 class DeviceFormats {
 public:
@@ -171,6 +182,10 @@ public:
         f.setProperty(QTextFormat::FontPixelSize, std::max(1, Y(twips)));
         if (const int up = f.intProperty(rtfprop::UpOffset))
             f.setBaselineOffset(up * 10 * 100.0 / twips);
+        if (const int spacing = f.intProperty(rtfprop::LetterSpacing)) {
+            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            f.setFontLetterSpacing(spacing * m_dpiX / 1440.0);
+        }
         return f;
     }
 
@@ -229,6 +244,63 @@ private:
     int m_textWidth;    // twips of the layout rectangle
 };
 
+QTextTableCellFormat DeviceCell(QTextTableCellFormat f, const DeviceFormats& dev)
+{
+    const int padding = dev.X(f.intProperty(rtfprop::CellPadding));
+    f.setLeftPadding(padding);
+    f.setRightPadding(padding);
+    f.setTopPadding(0);
+    f.setBottomPadding(0);
+    using F = QTextTableCellFormat;
+    const int top = f.intProperty(rtfprop::CellBorderTop), left = f.intProperty(rtfprop::CellBorderLeft);
+    const int bottom = f.intProperty(rtfprop::CellBorderBottom), right = f.intProperty(rtfprop::CellBorderRight);
+    SetBorder(f, top, dev.Y(top), &F::setTopBorder, &F::setTopBorderStyle, &F::setTopBorderBrush);
+    SetBorder(f, left, dev.X(left), &F::setLeftBorder, &F::setLeftBorderStyle, &F::setLeftBorderBrush);
+    SetBorder(f, bottom, dev.Y(bottom), &F::setBottomBorder, &F::setBottomBorderStyle, &F::setBottomBorderBrush);
+    SetBorder(f, right, dev.X(right), &F::setRightBorder, &F::setRightBorderStyle, &F::setRightBorderBrush);
+    return f;
+}
+
+// A table's columns and cells in device pixels: column widths from the
+// edges the reader kept (each edge rounded on its own, so the columns add
+// up to the table), cell padding and borders.
+void DeviceTable(QTextTable& table, const DeviceFormats& dev)
+{
+    QTextTableFormat f = table.format();
+    const QList<QVariant> edges = f.property(rtfprop::TableEdges).toList();
+    if (edges.size() < 2)
+        return;
+    QList<QTextLength> widths;
+    for (qsizetype i = 0; i + 1 < edges.size(); ++i)
+        widths.append(QTextLength(QTextLength::FixedLength,
+                                  std::max(1, dev.X(edges[i + 1].toInt()) - dev.X(edges[i].toInt()))));
+    f.setColumnWidthConstraints(widths);
+    // A negative left edge (Word's \trleft-108\trgaph108) hangs the first
+    // cell's padding out of the text's left edge; the clip cuts it off.
+    if (f.alignment() & (Qt::AlignHCenter | Qt::AlignRight))
+        f.setLeftMargin(0);
+    else
+        f.setLeftMargin(dev.X(edges.front().toInt()));
+    table.setFormat(f);
+    for (int r = 0; r < table.rows(); ++r) {
+        for (int c = 0; c < table.columns(); ++c) {
+            QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;   // a column that a merged cell spans
+            cell.setFormat(DeviceCell(cell.format().toTableCellFormat(), dev));
+        }
+    }
+}
+
+void DeviceTables(QTextFrame* frame, const DeviceFormats& dev)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            DeviceTable(*table, dev);
+        DeviceTables(child, dev);
+    }
+}
+
 struct FragmentFormat {
     int start, end;
     QTextCharFormat format;
@@ -272,8 +344,43 @@ std::unique_ptr<QTextDocument> DeviceCopy(const QTextDocument& model, const Devi
         c.setPosition(f.end, QTextCursor::KeepAnchor);
         c.setCharFormat(f.format);
     }
+    DeviceTables(doc->rootFrame(), dev);
     c.endEditBlock();
     return doc;
+}
+
+// Where one page ends: the top of the highest line that does not end inside
+// the rectangle (lines of table cells side by side are not in the text's
+// order), and the first character at or below it.
+struct PageCut {
+    qreal y;
+    int firstNotDrawn;
+};
+
+PageCut CutPage(QAbstractTextDocumentLayout& lay, const QTextDocument& doc, int height, int none)
+{
+    PageCut page{qreal(height), none};
+    struct Line {
+        qreal top;
+        int position;
+    };
+    std::vector<Line> lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* tl = b.layout();
+        const qreal y0 = lay.blockBoundingRect(b).top();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            lines.push_back({y0 + line.y(), b.position() + line.textStart()});
+            if (y0 + line.y() + line.height() > height + 0.001)
+                page.y = std::min(page.y, y0 + line.y());
+        }
+    }
+    if (page.y >= height)
+        return page;
+    for (const Line& l : lines)
+        if (l.top >= page.y - 0.001)
+            page.firstNotDrawn = std::min(page.firstNotDrawn, l.position);
+    return page;
 }
 
 } // namespace
@@ -296,22 +403,9 @@ int TRichTextEngine::Render(QPainter& painter, const TwipsRect& layout, int dpiX
     doc->setTextWidth(width);
     (void)lay->documentSize();   // lays everything out
 
-    // One page: the first line that does not end inside the rectangle and
-    // everything after it stay undrawn.
-    qreal cut = height;
-    int firstNotDrawn = TextLength() + 1;
-    for (QTextBlock b = doc->begin(); b.isValid() && firstNotDrawn > TextLength(); b = b.next()) {
-        const QTextLayout* tl = b.layout();
-        const qreal y0 = tl->position().y();
-        for (int i = 0; i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
-            if (y0 + line.y() + line.height() > height + 0.001) {
-                cut = y0 + line.y();
-                firstNotDrawn = b.position() + line.textStart();
-                break;
-            }
-        }
-    }
+    const PageCut page = CutPage(*lay, *doc, height, TextLength() + 1);
+    const qreal cut = page.y;
+    const int firstNotDrawn = page.firstNotDrawn;
     if (cut <= 0)
         return firstNotDrawn;
 

@@ -3,8 +3,9 @@
 // holds one document, the last one loaded, lets each character's height be
 // read and set, and prints the document into a layout rectangle given in
 // twips on a painter, in one pass and one page: a line that does not fit
-// wholly inside the rectangle is not drawn, nor is anything after it, and
-// nothing is drawn outside the rectangle. No background is painted.
+// wholly inside the rectangle is not drawn, nor is anything after it or
+// below its top (lines of table cells stand side by side), and nothing is
+// drawn outside the rectangle. No background is painted.
 
 #include "platform/rtf/RtfModel.h"
 #include "platform/system/MulDiv.h"
@@ -39,7 +40,9 @@ public:
     // Number of character positions, paragraph marks between paragraphs
     // counted as one; position TextLength() is the last paragraph's mark.
     int TextLength() const;
-    QString Text() const;   // paragraphs separated by U+2029
+    // Paragraphs separated by U+2029; a table's start and end are a
+    // position each (U+FDD0, U+FDD1), its cells' paragraphs in between.
+    QString Text() const;
 
     // Height in twips of the character at pos (0..TextLength()); a position
     // outside answers the nearest one's.

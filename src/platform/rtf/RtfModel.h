@@ -28,6 +28,13 @@ enum : int {
     PictureIndex,      // int, index into the document's picture list
     PictureWidth,      // int twips, the picture's goal size after scaling
     PictureHeight,
+    LetterSpacing,     // int twips added after each character by \expnd / \expndtw
+    TableEdges,        // QList<QVariant> of int twips: the column edges, left to right
+    CellPadding,       // int twips left and right inside a cell (\trgaph)
+    CellBorderTop,     // int twips, 0 for none (cell formats)
+    CellBorderLeft,
+    CellBorderBottom,
+    CellBorderRight,
 };
 }
 

@@ -2,9 +2,11 @@
 
 #include "platform/io/ByteReader.h"
 #include "platform/picture/Graphic.h"
+#include "platform/codepage/DoubleByte.h"
 #include "platform/rtf/CodePageDecoder.h"
 #include "platform/rtf/FontResolver.h"
 #include "platform/rtf/RtfPicture.h"
+#include "platform/rtf/RtfTable.h"
 
 #include <QColor>
 #include <QPoint>
@@ -18,6 +20,8 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sld {
@@ -41,6 +45,7 @@ enum class Dest {
     FontTable,
     ColorTable,
     Picture,
+    NestedRow,   // a nested row's properties: dropped, but the row ends there
 };
 
 struct CharState {
@@ -57,6 +62,8 @@ struct CharState {
     bool caps = false;
     bool smallCaps = false;
     bool hidden = false;
+    int spacing = 0;        // twips between characters (\expnd, \expndtw)
+    int scaleX = 100;       // per cent of the glyphs' natural width (\charscalex)
     bool operator==(const CharState&) const = default;
 };
 
@@ -73,6 +80,7 @@ struct ParaState {
     bool lineMultiple = false;
     std::vector<TabStop> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
+    bool inTable = false;   // \intbl: the paragraph is in a table cell
 };
 
 struct GroupState {
@@ -81,6 +89,17 @@ struct GroupState {
     Dest dest = Dest::Text;
     int uc = 1;
 };
+
+// A control word's numeric parameter as the handlers take it.
+struct WordArg {
+    bool has;    // a number was written
+    int value;   // the number (0 when none was)
+    bool on;     // a toggle's meaning: no number, or one other than 0
+};
+
+class Reader;
+using WordHandler = void (*)(Reader&, GroupState&, const WordArg&);
+using WordTable = std::unordered_map<std::string_view, WordHandler>;
 
 struct FontEntry {
     QString name;
@@ -119,6 +138,12 @@ private:
     char Next() { return static_cast<char>(m_in.u8()); }
     void ReadControl();
     void ControlWord(const std::string& word, bool hasParam, int param);
+    void TextWord(const std::string& word, const WordArg& arg);
+    static const WordTable& TextWords();
+    static WordTable DocumentWords();
+    static WordTable CharacterWords();
+    static WordTable ParagraphWords();
+    static WordTable TableWords();
     void ControlSymbol(char c);
     void OpenGroup();
     void CloseGroup();
@@ -127,7 +152,7 @@ private:
     GroupState& S() { return m_stack.back(); }
     bool Skipping() const { return m_overflow > 0 || m_stack.back().dest == Dest::Skip; }
     bool ConsumeUnicodeSkip();
-    void TextByte(unsigned char b);
+    void TextByte(unsigned char b, bool raw);
     void TextChar(char16_t c);
     void FlushBytes();
     void FlushText();
@@ -136,6 +161,7 @@ private:
     const FontEntry* Font(int id);
     int CodePageOf(const CharState& st);
     QTextCharFormat MakeCharFormat(const CharState& st);
+    QColor Colour(int index) const;   // invalid for 0 (automatic) and unknown entries
     QTextBlockFormat MakeBlockFormat(const ParaState& p) const;
     void FontTableText(char c);
     void FontTableByte(unsigned char b);
@@ -144,11 +170,19 @@ private:
     void EndPicture(const PictureState& pic);
     void InsertPicture(std::shared_ptr<const TGraphic> g, int wTwips, int hTwips);
 
+    // Tables: a cell's paragraphs are read into a document of their own.
+    void Place(bool inTable);
+    void BeginCell();
+    void CloseCell();
+    void CellWord();
+    void RowWord();
+    void EndRowCells();
+    void EndTable();
+
     const QByteArray& m_bytes;
     ByteReader m_in;
     QTextDocument& m_doc;
     QTextCursor m_cursor;
-    CodePageDecoder m_decoder;
 
     std::vector<GroupState> m_stack{GroupState{}};
     int m_overflow = 0;      // groups opened beyond the depth limit
@@ -169,10 +203,28 @@ private:
     CharState m_textState;
     QByteArray m_bytesPending;
     CharState m_bytesState;
+    // A double-byte lead byte waits for its trail byte: after a raw lead
+    // the next raw byte is the trail whatever it is, backslash and braces
+    // too; after an escaped one, the next escape or raw byte.
+    enum class Lead { None, Escaped, Raw } m_lead = Lead::None;
     bool m_blockEmpty = true;
     bool m_endsWithPar = false;
     bool m_finished = false;
     RtfReadResult m_result;
+
+    RtfRowBuilder m_rowDef;
+    // The paragraphs of the table being read, all its cells one after
+    // another; none while no table is.
+    std::unique_ptr<QTextDocument> m_tableText;
+    bool m_inCell = false;
+    int m_cellFirstBlock = 0;
+    struct Target {
+        QTextCursor cursor;
+        bool blockEmpty = true;
+        bool endsWithPar = false;
+    } m_main;                                // where the document goes on meanwhile
+    std::vector<RtfCellText> m_rowCells;
+    std::vector<RtfTableRow> m_rows;
 };
 
 bool Reader::Peek(char& c) const
@@ -202,6 +254,10 @@ RtfReadResult Reader::Run()
     char c = 0;
     while (!m_finished && Peek(c)) {
         Next();
+        if (m_lead == Lead::Raw && c != '\r' && c != '\n' && m_overflow == 0 && S().dest == Dest::Text) {
+            TextByte(static_cast<unsigned char>(c), true);
+            continue;
+        }
         switch (c) {
         case '{': OpenGroup(); break;
         case '}': CloseGroup(); break;
@@ -219,12 +275,13 @@ RtfReadResult Reader::Run()
                 if (c == '\t')
                     TextChar(u'\t');
                 else if (static_cast<unsigned char>(c) >= 0x20)
-                    TextByte(static_cast<unsigned char>(c));
+                    TextByte(static_cast<unsigned char>(c), true);
                 break;
             case Dest::FontTable: FontTableText(c); break;
             case Dest::ColorTable: ColorTableText(c); break;
             case Dest::Picture: PictureText(c); break;
-            case Dest::Skip: break;
+            case Dest::Skip:
+            case Dest::NestedRow: break;
             }
         }
     }
@@ -339,7 +396,7 @@ void Reader::ControlSymbol(char c)
         switch (S().dest) {
         case Dest::Text:
             if (!ConsumeUnicodeSkip())
-                TextByte(static_cast<unsigned char>(value));
+                TextByte(static_cast<unsigned char>(value), false);
             break;
         case Dest::FontTable: FontTableByte(static_cast<unsigned char>(value)); break;
         default: break;
@@ -359,7 +416,7 @@ void Reader::ControlSymbol(char c)
     switch (c) {
     case '\\':
     case '{':
-    case '}': TextByte(static_cast<unsigned char>(c)); break;
+    case '}': TextByte(static_cast<unsigned char>(c), false); break;
     case '~': TextChar(u'\u00A0'); break;
     case '-': TextChar(u'\u00AD'); break;
     case '_': TextChar(u'\u2011'); break;
@@ -386,6 +443,8 @@ bool IsSkippedDestination(const std::string& w)
         "hlinkbase", "picprop", "blipuid", "shpinst", "macpict", "pmmetafile", "ud",
         "mmathPr", "wgrffmtfilter", "falt", "panose", "ftnsep", "ftnsepc", "ftncn",
         "aftnsep", "aftnsepc", "aftncn", "private", "protusertbl", "background",
+        // Text for readers without nested tables; their cells are read in place.
+        "nonesttables",
     };
     for (const char* n : names)
         if (w == n)
@@ -394,6 +453,13 @@ bool IsSkippedDestination(const std::string& w)
 }
 
 int DefaultParam(bool hasParam, int param, int fallback) { return hasParam ? param : fallback; }
+
+void AddTabStop(ParaState& pa, int position)
+{
+    if (static_cast<int>(pa.tabs.size()) < kMaxTabStops)
+        pa.tabs.push_back({Clamp(position, 0, kMaxTwips), pa.nextTabType});
+    pa.nextTabType = QTextOption::LeftTab;
+}
 
 void Reader::ControlWord(const std::string& w, bool hasParam, int param)
 {
@@ -417,6 +483,20 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param)
     }
     if (w == "shppict" || w == "fldrslt" || w == "result" || w == "shprslt") {
         return;   // their content is what is shown
+    }
+    // Nested tables are read in place, their cells split by tabs, which
+    // stop at the cells' edges; each of their rows ends a paragraph.
+    if (w == "nesttableprops" && st.dest == Dest::Text) {
+        st.dest = Dest::NestedRow;
+        st.para.tabs.clear();
+        return;
+    }
+    if (st.dest == Dest::NestedRow) {
+        if (w == "cellx")
+            AddTabStop(st.para, param);
+        else if (w == "nestrow")
+            ParagraphBreak();
+        return;
     }
     if (IsSkippedDestination(w) || (starred && st.dest != Dest::Skip)) {
         st.dest = Dest::Skip;
@@ -498,20 +578,11 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param)
     if (ConsumeUnicodeSkip())
         return;
 
-    CharState& ch = st.chr;
-    ParaState& pa = st.para;
-    const bool on = !hasParam || param != 0;
+    TextWord(w, WordArg{hasParam, param, !hasParam || param != 0});
+}
 
-    // Document-wide settings.
-    if (w == "ansicpg") { if (param > 0) m_ansiCodePage = param; return; }
-    if (w == "ansi") { m_ansiCodePage = 1252; return; }
-    if (w == "mac") { m_ansiCodePage = 10000; return; }
-    if (w == "pc") { m_ansiCodePage = 437; return; }
-    if (w == "pca") { m_ansiCodePage = 850; return; }
-    if (w == "deff") { m_defaultFont = param; return; }
-    if (w == "deftab") { m_result.defaultTabTwips = Clamp(param, 1, kMaxTwips); return; }
-    if (w == "uc") { st.uc = Clamp(param, 0, kMaxUnicodeSkip); return; }
-
+void Reader::TextWord(const std::string& w, const WordArg& arg)
+{
     // Special characters.
     static const std::map<std::string, char16_t> specials = {
         {"tab", u'\t'}, {"line", u'\u2028'}, {"emdash", u'\u2014'}, {"endash", u'\u2013'},
@@ -519,102 +590,192 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param)
         {"bullet", u'\u2022'}, {"lquote", u'\u2018'}, {"rquote", u'\u2019'},
         {"ldblquote", u'\u201C'}, {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},
         {"zwnj", u'\u200C'}, {"ltrmark", u'\u200E'}, {"rtlmark", u'\u200F'},
-        {"cell", u'\t'}, {"nestcell", u'\t'},
+        {"nestcell", u'\t'},
     };
     if (auto it = specials.find(w); it != specials.end()) {
         TextChar(it->second);
         return;
     }
-    if (w == "par" || w == "page" || w == "sect" || w == "row" || w == "nestrow") {
-        ParagraphBreak();
-        return;
-    }
+    const WordTable& words = TextWords();
+    if (auto it = words.find(w); it != words.end())
+        it->second(*this, S(), arg);
+}
 
-    // Character formats.
-    if (w == "plain") {
-        ch = CharState{};
-    } else if (w == "f") {
-        ch.font = param;
-    } else if (w == "fs") {
-        ch.halfPoints = Clamp(DefaultParam(hasParam, param, 24), 1, kMaxHalfPoints);
-    } else if (w == "b") {
-        ch.bold = on;
-    } else if (w == "i") {
-        ch.italic = on;
-    } else if (w == "ul" || w == "ulw" || w == "uldb" || w == "ulth" || w == "ulhair" || w == "ulldash" || w == "ulthdash") {
-        ch.underline = on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline;
-    } else if (w == "uld" || w == "ulthd") {
-        ch.underline = on ? QTextCharFormat::DotLine : QTextCharFormat::NoUnderline;
-    } else if (w == "uldash") {
-        ch.underline = on ? QTextCharFormat::DashUnderline : QTextCharFormat::NoUnderline;
-    } else if (w == "uldashd") {
-        ch.underline = on ? QTextCharFormat::DashDotLine : QTextCharFormat::NoUnderline;
-    } else if (w == "uldashdd") {
-        ch.underline = on ? QTextCharFormat::DashDotDotLine : QTextCharFormat::NoUnderline;
-    } else if (w == "ulwave" || w == "ulhwave" || w == "ululdbwave") {
-        ch.underline = on ? QTextCharFormat::WaveUnderline : QTextCharFormat::NoUnderline;
-    } else if (w == "ulnone") {
-        ch.underline = QTextCharFormat::NoUnderline;
-    } else if (w == "strike" || w == "striked") {
-        ch.strike = on;
-    } else if (w == "cf") {
-        ch.foreground = Clamp(param, 0, 1 << 16);
-    } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
-        ch.background = Clamp(param, 0, 1 << 16);
-    } else if (w == "super") {
-        ch.valign = on ? 1 : 0;
-    } else if (w == "sub") {
-        ch.valign = on ? 2 : 0;
-    } else if (w == "nosupersub") {
-        ch.valign = 0;
-    } else if (w == "up") {
-        ch.up = Clamp(DefaultParam(hasParam, param, 6), -kMaxHalfPoints, kMaxHalfPoints);
-    } else if (w == "dn") {
-        ch.up = -Clamp(DefaultParam(hasParam, param, 6), -kMaxHalfPoints, kMaxHalfPoints);
-    } else if (w == "caps") {
-        ch.caps = on;
-    } else if (w == "scaps") {
-        ch.smallCaps = on;
-    } else if (w == "v") {
-        ch.hidden = on;
-    }
-    // Paragraph formats.
-    else if (w == "pard") {
-        pa = ParaState{};
-    } else if (w == "ql") {
-        pa.align = Qt::AlignLeft;
-    } else if (w == "qc") {
-        pa.align = Qt::AlignHCenter;
-    } else if (w == "qr") {
-        pa.align = Qt::AlignRight;
-    } else if (w == "qj" || w == "qd") {
-        pa.align = Qt::AlignJustify;
-    } else if (w == "li" || w == "lin") {
-        pa.left = Clamp(param, -kMaxTwips, kMaxTwips);
-    } else if (w == "ri" || w == "rin") {
-        pa.right = Clamp(param, -kMaxTwips, kMaxTwips);
-    } else if (w == "fi") {
-        pa.first = Clamp(param, -kMaxTwips, kMaxTwips);
-    } else if (w == "sb") {
-        pa.before = Clamp(param, 0, kMaxTwips);
-    } else if (w == "sa") {
-        pa.after = Clamp(param, 0, kMaxTwips);
-    } else if (w == "sl") {
+namespace {
+
+QTextCharFormat::UnderlineStyle Underline(const WordArg& a, QTextCharFormat::UnderlineStyle style)
+{
+    return a.on ? style : QTextCharFormat::NoUnderline;
+}
+
+int HalfPoints(const WordArg& a, int fallback)
+{
+    return Clamp(DefaultParam(a.has, a.value, fallback), -kMaxHalfPoints, kMaxHalfPoints);
+}
+
+} // namespace
+
+// Document-wide settings and breaks.
+WordTable Reader::DocumentWords()
+{
+    using A = const WordArg&;
+    using G = GroupState&;
+    using R = Reader&;
+    return {
+        {"ansicpg", [](R r, G, A a) { if (a.value > 0) r.m_ansiCodePage = a.value; }},
+        {"ansi", [](R r, G, A) { r.m_ansiCodePage = 1252; }},
+        {"mac", [](R r, G, A) { r.m_ansiCodePage = 10000; }},
+        {"pc", [](R r, G, A) { r.m_ansiCodePage = 437; }},
+        {"pca", [](R r, G, A) { r.m_ansiCodePage = 850; }},
+        {"deff", [](R r, G, A a) { r.m_defaultFont = a.value; }},
+        {"deftab", [](R r, G, A a) { r.m_result.defaultTabTwips = Clamp(a.value, 1, kMaxTwips); }},
+        {"uc", [](R, G g, A a) { g.uc = Clamp(a.value, 0, kMaxUnicodeSkip); }},
+        // Breaks.
+        {"par", [](R r, G, A) { r.ParagraphBreak(); }},
+        {"page", [](R r, G, A) { r.ParagraphBreak(); }},
+        {"sect", [](R r, G, A) { r.ParagraphBreak(); }},
+        {"nestrow", [](R r, G, A) { r.ParagraphBreak(); }},
+        {"cell", [](R r, G, A) { r.CellWord(); }},
+        {"row", [](R r, G, A) { r.RowWord(); }},
+    };
+}
+
+// Character formats.
+WordTable Reader::CharacterWords()
+{
+    using A = const WordArg&;
+    using G = GroupState&;
+    using R = Reader&;
+    return {
+        {"plain", [](R, G g, A) { g.chr = CharState{}; }},
+        {"f", [](R, G g, A a) { g.chr.font = a.value; }},
+        {"fs", [](R, G g, A a) { g.chr.halfPoints = Clamp(DefaultParam(a.has, a.value, 24), 1, kMaxHalfPoints); }},
+        {"b", [](R, G g, A a) { g.chr.bold = a.on; }},
+        {"i", [](R, G g, A a) { g.chr.italic = a.on; }},
+        {"ul", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::SingleUnderline); }},
+        {"ulw", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::SingleUnderline); }},
+        {"uldb", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::SingleUnderline); }},
+        {"ulth", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::SingleUnderline); }},
+        {"ulhair", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::SingleUnderline); }},
+        {"ulldash", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::SingleUnderline); }},
+        {"ulthdash", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::SingleUnderline); }},
+        {"uld", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::DotLine); }},
+        {"ulthd", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::DotLine); }},
+        {"uldash", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::DashUnderline); }},
+        {"uldashd", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::DashDotLine); }},
+        {"uldashdd", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::DashDotDotLine); }},
+        {"ulwave", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::WaveUnderline); }},
+        {"ulhwave", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::WaveUnderline); }},
+        {"ululdbwave", [](R, G g, A a) { g.chr.underline = Underline(a, QTextCharFormat::WaveUnderline); }},
+        {"ulnone", [](R, G g, A) { g.chr.underline = QTextCharFormat::NoUnderline; }},
+        {"strike", [](R, G g, A a) { g.chr.strike = a.on; }},
+        {"striked", [](R, G g, A a) { g.chr.strike = a.on; }},
+        {"cf", [](R, G g, A a) { g.chr.foreground = Clamp(a.value, 0, 1 << 16); }},
+        {"cb", [](R, G g, A a) { g.chr.background = Clamp(a.value, 0, 1 << 16); }},
+        {"highlight", [](R, G g, A a) { g.chr.background = Clamp(a.value, 0, 1 << 16); }},
+        {"chcbpat", [](R, G g, A a) { g.chr.background = Clamp(a.value, 0, 1 << 16); }},
+        {"super", [](R, G g, A a) { g.chr.valign = a.on ? 1 : 0; }},
+        {"sub", [](R, G g, A a) { g.chr.valign = a.on ? 2 : 0; }},
+        {"nosupersub", [](R, G g, A) { g.chr.valign = 0; }},
+        {"up", [](R, G g, A a) { g.chr.up = HalfPoints(a, 6); }},
+        {"dn", [](R, G g, A a) { g.chr.up = -HalfPoints(a, 6); }},
+        {"caps", [](R, G g, A a) { g.chr.caps = a.on; }},
+        {"scaps", [](R, G g, A a) { g.chr.smallCaps = a.on; }},
+        {"v", [](R, G g, A a) { g.chr.hidden = a.on; }},
+        // \expnd counts quarter points, five twips each.
+        {"expnd", [](R, G g, A a) { g.chr.spacing = Clamp(5LL * a.value, -kMaxTwips, kMaxTwips); }},
+        {"expndtw", [](R, G g, A a) { g.chr.spacing = Clamp(a.value, -kMaxTwips, kMaxTwips); }},
+        {"charscalex", [](R, G g, A a) { g.chr.scaleX = Clamp(DefaultParam(a.has, a.value, 100), 1, 600); }},
+    };
+}
+
+// Paragraph formats.
+WordTable Reader::ParagraphWords()
+{
+    using A = const WordArg&;
+    using G = GroupState&;
+    using R = Reader&;
+    return {
+        {"pard", [](R, G g, A) { g.para = ParaState{}; }},
+        {"ql", [](R, G g, A) { g.para.align = Qt::AlignLeft; }},
+        {"qc", [](R, G g, A) { g.para.align = Qt::AlignHCenter; }},
+        {"qr", [](R, G g, A) { g.para.align = Qt::AlignRight; }},
+        {"qj", [](R, G g, A) { g.para.align = Qt::AlignJustify; }},
+        {"qd", [](R, G g, A) { g.para.align = Qt::AlignJustify; }},
+        {"li", [](R, G g, A a) { g.para.left = Clamp(a.value, -kMaxTwips, kMaxTwips); }},
+        {"lin", [](R, G g, A a) { g.para.left = Clamp(a.value, -kMaxTwips, kMaxTwips); }},
+        {"ri", [](R, G g, A a) { g.para.right = Clamp(a.value, -kMaxTwips, kMaxTwips); }},
+        {"rin", [](R, G g, A a) { g.para.right = Clamp(a.value, -kMaxTwips, kMaxTwips); }},
+        {"fi", [](R, G g, A a) { g.para.first = Clamp(a.value, -kMaxTwips, kMaxTwips); }},
+        {"sb", [](R, G g, A a) { g.para.before = Clamp(a.value, 0, kMaxTwips); }},
+        {"sa", [](R, G g, A a) { g.para.after = Clamp(a.value, 0, kMaxTwips); }},
         // \sl1000 is how Word writes "single"; it is no minimum to keep.
-        pa.lineSpacing = (param == 1000) ? 0 : Clamp(param, -kMaxTwips, kMaxTwips);
-    } else if (w == "slmult") {
-        pa.lineMultiple = on;
-    } else if (w == "tqr") {
-        pa.nextTabType = QTextOption::RightTab;
-    } else if (w == "tqc") {
-        pa.nextTabType = QTextOption::CenterTab;
-    } else if (w == "tqdec") {
-        pa.nextTabType = QTextOption::DelimiterTab;
-    } else if (w == "tx" || w == "tb") {
-        if (static_cast<int>(pa.tabs.size()) < kMaxTabStops)
-            pa.tabs.push_back({Clamp(param, 0, kMaxTwips), pa.nextTabType});
-        pa.nextTabType = QTextOption::LeftTab;
-    }
+        {"sl", [](R, G g, A a) { g.para.lineSpacing = a.value == 1000 ? 0 : Clamp(a.value, -kMaxTwips, kMaxTwips); }},
+        {"slmult", [](R, G g, A a) { g.para.lineMultiple = a.on; }},
+        {"tqr", [](R, G g, A) { g.para.nextTabType = QTextOption::RightTab; }},
+        {"tqc", [](R, G g, A) { g.para.nextTabType = QTextOption::CenterTab; }},
+        {"tqdec", [](R, G g, A) { g.para.nextTabType = QTextOption::DelimiterTab; }},
+        {"tx", [](R, G g, A a) { AddTabStop(g.para, a.value); }},
+        {"tb", [](R, G g, A a) { AddTabStop(g.para, a.value); }},
+        {"intbl", [](R, G g, A) { g.para.inTable = true; }},
+        {"itap", [](R, G g, A a) { g.para.inTable = a.value > 0; }},
+    };
+}
+
+// Table rows: their definition and the borders of their cells.
+WordTable Reader::TableWords()
+{
+    using A = const WordArg&;
+    using G = GroupState&;
+    using R = Reader&;
+    return {
+        {"trowd", [](R r, G, A) { r.m_rowDef.Reset(); }},
+        {"trleft", [](R r, G, A a) { r.m_rowDef.SetLeft(Clamp(a.value, -kMaxTwips, kMaxTwips)); }},
+        {"trgaph", [](R r, G, A a) { r.m_rowDef.SetGap(Clamp(a.value, 0, kMaxTwips)); }},
+        {"trql", [](R r, G, A) { r.m_rowDef.SetAlignment(Qt::AlignLeft); }},
+        {"trqc", [](R r, G, A) { r.m_rowDef.SetAlignment(Qt::AlignHCenter); }},
+        {"trqr", [](R r, G, A) { r.m_rowDef.SetAlignment(Qt::AlignRight); }},
+        {"clcbpat", [](R r, G, A a) { r.m_rowDef.SetShading(r.Colour(a.value)); }},
+        {"cellx", [](R r, G, A a) { r.m_rowDef.EndCell(a.value); }},
+        {"clbrdrt", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::Top); }},
+        {"clbrdrl", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::Left); }},
+        {"clbrdrb", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::Bottom); }},
+        {"clbrdrr", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::Right); }},
+        {"brdrt", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"brdrl", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"brdrb", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"brdrr", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"box", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"trbrdrt", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"trbrdrl", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"trbrdrb", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"trbrdrr", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"trbrdrh", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        {"trbrdrv", [](R r, G, A) { r.m_rowDef.SelectBorder(RtfRowBuilder::None); }},
+        // Every line style is drawn as a plain line.
+        {"brdrs", [](R r, G, A) { r.m_rowDef.SetBorderStyle(true); }},
+        {"brdrth", [](R r, G, A) { r.m_rowDef.SetBorderStyle(true); }},
+        {"brdrsh", [](R r, G, A) { r.m_rowDef.SetBorderStyle(true); }},
+        {"brdrdb", [](R r, G, A) { r.m_rowDef.SetBorderStyle(true); }},
+        {"brdrdot", [](R r, G, A) { r.m_rowDef.SetBorderStyle(true); }},
+        {"brdrdash", [](R r, G, A) { r.m_rowDef.SetBorderStyle(true); }},
+        {"brdrhair", [](R r, G, A) { r.m_rowDef.SetBorderStyle(true); }},
+        {"brdrtriple", [](R r, G, A) { r.m_rowDef.SetBorderStyle(true); }},
+        {"brdrnone", [](R r, G, A) { r.m_rowDef.SetBorderStyle(false); }},
+        {"brdrw", [](R r, G, A a) { r.m_rowDef.SetBorderWidth(a.value); }},
+    };
+}
+
+// The control words of the text, found by name.
+const WordTable& Reader::TextWords()
+{
+    static const WordTable table = [] {
+        WordTable all;
+        for (const WordTable& part : {DocumentWords(), CharacterWords(), ParagraphWords(), TableWords()})
+            all.insert(part.begin(), part.end());
+        return all;
+    }();
+    return table;
 }
 
 const FontEntry* Reader::Font(int id)
@@ -651,7 +812,7 @@ int Reader::CodePageOf(const CharState& st)
     return m_ansiCodePage;
 }
 
-void Reader::TextByte(unsigned char b)
+void Reader::TextByte(unsigned char b, bool raw)
 {
     if (S().chr.hidden)
         return;
@@ -662,6 +823,12 @@ void Reader::TextByte(unsigned char b)
             return;
         }
     }
+    if (m_lead != Lead::None) {
+        // The trail byte of a double-byte character, whatever its value.
+        m_lead = Lead::None;
+        m_bytesPending.append(static_cast<char>(b));
+        return;
+    }
     if (b < 0x80) {
         TextChar(static_cast<char16_t>(b));
         return;
@@ -670,15 +837,18 @@ void Reader::TextByte(unsigned char b)
         FlushBytes();
     m_bytesState = S().chr;
     m_bytesPending.append(static_cast<char>(b));
+    if (IsLeadByte(CodePageOf(m_bytesState), b))
+        m_lead = raw ? Lead::Raw : Lead::Escaped;
 }
 
 void Reader::FlushBytes()
 {
+    m_lead = Lead::None;   // a lead byte cut off by anything else stands alone
     if (m_bytesPending.isEmpty())
         return;
     const QByteArray bytes = std::move(m_bytesPending);
     m_bytesPending.clear();
-    const QString text = m_decoder.Decode(CodePageOf(m_bytesState), bytes);
+    const QString text = DecodeCodePage(CodePageOf(m_bytesState), bytes);
     if (!m_text.isEmpty() && !(m_textState == m_bytesState))
         FlushText();
     m_textState = m_bytesState;
@@ -700,6 +870,7 @@ void Reader::FlushText()
 {
     if (m_text.isEmpty())
         return;
+    Place(S().para.inTable);
     m_cursor.insertText(m_text, MakeCharFormat(m_textState));
     m_text.clear();
     m_blockEmpty = false;
@@ -728,11 +899,22 @@ QTextCharFormat Reader::MakeCharFormat(const CharState& st)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (st.up != 0)
         f.setProperty(rtfprop::UpOffset, st.up);
+    if (st.spacing != 0)
+        f.setProperty(rtfprop::LetterSpacing, st.spacing);
+    if (st.scaleX != 100)
+        f.setFontStretch(st.scaleX);
     if (st.caps)
         f.setFontCapitalization(QFont::AllUppercase);
     else if (st.smallCaps)
         f.setFontCapitalization(QFont::SmallCaps);
     return f;
+}
+
+QColor Reader::Colour(int index) const
+{
+    if (index <= 0 || index >= static_cast<int>(m_colors.size()))
+        return {};
+    return m_colors[static_cast<std::size_t>(index)];
 }
 
 QTextBlockFormat Reader::MakeBlockFormat(const ParaState& p) const
@@ -759,6 +941,7 @@ void Reader::ParagraphBreak()
 {
     FlushBytes();
     FlushText();
+    Place(S().para.inTable);
     m_cursor.setBlockFormat(MakeBlockFormat(S().para));
     // The paragraph mark's format is what an empty paragraph is as tall as.
     if (m_blockEmpty)
@@ -772,6 +955,7 @@ void Reader::Finish()
 {
     FlushBytes();
     FlushText();
+    Place(false);
     if (m_endsWithPar && m_doc.blockCount() > 1) {
         // The control keeps no empty paragraph after a document's last \par.
         m_cursor.deletePreviousChar();
@@ -791,7 +975,7 @@ void Reader::FontTableText(char c)
         const int cp = fe.codePage > 0 ? fe.codePage
                        : CodePageOfCharset(fe.charset) > 0 ? CodePageOfCharset(fe.charset)
                                                            : m_ansiCodePage;
-        fe.name = m_decoder.Decode(cp, m_fontNameBytes).trimmed();
+        fe.name = DecodeCodePage(cp, m_fontNameBytes).trimmed();
         m_fontNameBytes.clear();
         return;
     }
@@ -864,6 +1048,7 @@ void Reader::InsertPicture(std::shared_ptr<const TGraphic> g, int wTwips, int hT
 {
     FlushBytes();
     FlushText();
+    Place(S().para.inTable);
     QTextCharFormat f = MakeCharFormat(S().chr);
     f.setObjectType(kRtfPictureObject);
     f.setProperty(rtfprop::PictureIndex, static_cast<int>(m_result.pictures.size()));
@@ -872,6 +1057,94 @@ void Reader::InsertPicture(std::shared_ptr<const TGraphic> g, int wTwips, int hT
     m_result.pictures.push_back(std::move(g));
     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
     m_blockEmpty = false;
+    m_endsWithPar = false;
+}
+
+// Sends what follows into a cell of a table when inTable, else into the
+// document, ending the table gathered so far.
+void Reader::Place(bool inTable)
+{
+    if (inTable && !m_inCell)
+        BeginCell();
+    else if (!inTable && m_tableText)
+        EndTable();
+}
+
+void Reader::BeginCell()
+{
+    m_main = Target{m_cursor, m_blockEmpty, m_endsWithPar};
+    if (!m_tableText) {
+        m_tableText = std::make_unique<QTextDocument>();
+        m_tableText->setUndoRedoEnabled(false);
+        m_cursor = QTextCursor(m_tableText.get());
+    } else {
+        m_cursor = QTextCursor(m_tableText.get());
+        m_cursor.movePosition(QTextCursor::End);
+        m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+    m_inCell = true;
+    m_cellFirstBlock = m_cursor.blockNumber();
+    m_blockEmpty = true;
+    m_endsWithPar = false;
+}
+
+// Ends the cell being read (its last paragraph takes the paragraph format
+// in force) and goes back to the document.
+void Reader::CloseCell()
+{
+    if (!m_inCell)
+        return;
+    m_cursor.setBlockFormat(MakeBlockFormat(S().para));
+    if (m_blockEmpty)
+        m_cursor.setBlockCharFormat(MakeCharFormat(S().chr));
+    const int last = m_cursor.blockNumber();
+    if (static_cast<int>(m_rowCells.size()) < kRtfMaxCells)
+        m_rowCells.push_back(RtfCellText{m_cellFirstBlock, last});
+    else
+        m_rowCells.back().lastBlock = last;   // cells follow each other in the text
+    m_inCell = false;
+    m_cursor = m_main.cursor;
+    m_blockEmpty = m_main.blockEmpty;
+    m_endsWithPar = m_main.endsWithPar;
+}
+
+// \cell: the paragraph it ends is in a table, whatever \intbl said.
+void Reader::CellWord()
+{
+    S().para.inTable = true;
+    FlushBytes();
+    FlushText();
+    Place(true);
+    CloseCell();
+}
+
+void Reader::RowWord()
+{
+    FlushBytes();
+    FlushText();
+    CloseCell();
+    EndRowCells();
+}
+
+void Reader::EndRowCells()
+{
+    if (m_rowCells.empty())
+        return;
+    m_rows.push_back(RtfTableRow{m_rowDef.Def(), std::move(m_rowCells)});
+    m_rowCells.clear();
+}
+
+void Reader::EndTable()
+{
+    CloseCell();
+    EndRowCells();
+    const std::unique_ptr<QTextDocument> text = std::move(m_tableText);
+    const std::vector<RtfTableRow> rows = std::move(m_rows);
+    m_rows.clear();
+    if (rows.empty())
+        return;
+    InsertRtfTable(m_cursor, rows, *text);
+    m_blockEmpty = true;
     m_endsWithPar = false;
 }
 

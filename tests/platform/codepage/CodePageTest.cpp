@@ -80,6 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePageCase{"Baltic1257", 1257, u"ą", "\xE0"},
                     CodePageCase{"Vietnamese1258", 1258, u"đ", "\xF0"},
                     CodePageCase{"Thai874", 874, u"ก", "\xA1"},
+                    CodePageCase{"MacRoman10000", 10000, u"é", "\x8E"},
+                    // Double-byte code pages with trail bytes below 0x80.
+                    CodePageCase{"ShiftJis932", 932, u"ソ表", "\x83\x5C\x95\x5C"},
+                    CodePageCase{"Gbk936", 936, u"丂", "\x81\x40"},
+                    CodePageCase{"Hangul949", 949, u"갂", "\x81\x41"},
+                    CodePageCase{"Big5_950", 950, u"功", "\xA5\x5C"},
                     CodePageCase{"AnsiIsUtf8", 0, u"ł", "\xC5\x82"},
                     CodePageCase{"ThreadAnsiIsUtf8", 3, u"ł", "\xC5\x82"}),
     [](const auto& info) { return std::string(info.param.name); });

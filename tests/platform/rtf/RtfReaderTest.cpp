@@ -2,6 +2,7 @@
 // produce and the formats found on its characters.
 #include "platform/rtf/FontResolver.h"
 #include "platform/rtf/RichTextEngine.h"
+#include "platform/rtf/RtfTable.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -10,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -188,6 +190,41 @@ const Snippet kSnippets[] = {
      "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\'b3\\'f3d\\'9f}", u"łódź", nullptr},
     {"DoubleByteCodePage", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'82\\'a0}", u"\u3042",
      nullptr},
+    // Double-byte code pages: a lead byte and the byte after it are one
+    // character, also when that byte is below 0x80 and, raw in the stream,
+    // a backslash or a brace.
+    {"ShiftJisEscapedBackslashTrail",
+     "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'83\\'5c\\'95\\'5c}",
+     u"\u30BD\u8868", nullptr},
+    {"ShiftJisRawTrailBackslashAndBraces",
+     "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \x83\\" "\x95\\"
+     "a\x81{\x81}b}",
+     u"\u30BD\u8868a\uFF0B\u00B1b", nullptr},
+    {"ShiftJisEscapedLeadRawTrail",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'82`x}", u"\uFF21x", nullptr},
+    {"ShiftJisHalfWidthKanaIsNoLead",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'b1{\\b x}\xb1}", u"\uFF71x\uFF71",
+     [](const TRichTextEngine& e) { EXPECT_EQ(CharAt(e, 1).fontWeight(), QFont::Bold); }},
+    {"AnsiCodePage932WithoutFontTable", "{\\rtf1\\ansi\\ansicpg932 \x83\\}", u"\u30BD", nullptr},
+    {"GbkTrailsBelow80",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0\\'81\\'40\x81{\x81}}", u"\u4E02\u4E84\u4E87",
+     nullptr},
+    {"HangulTrailsBelow80",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset129 Gulim;}}\\f0\\'81\\'41\x81" "A}", u"\uAC02\uAC02", nullptr},
+    {"Big5BackslashTrail",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset136 MingLiU;}}\\f0\\'a5\\'5c\xa5\\" "\xa4@}", u"\u529F\u529F\u4E00",
+     nullptr},
+    // A lead byte that something else cuts off stands for nothing known,
+    // and takes nothing with it.
+    {"LeadCutByControlWordStandsAlone", "{\\rtf1\\ansi\\ansicpg932 \\'83\\par x}", u"\uFFFD|x", nullptr},
+    {"DecorativeFacesFallBackToSans",
+     "{\\rtf1{\\fonttbl{\\f0\\fdecor Nosuchfont Decorative;}{\\f1\\fdecor\\fcharset0 Algerian;}}"
+     "\\f0 a\\f1 b}",
+     u"ab",
+     [](const TRichTextEngine& e) {
+         EXPECT_EQ(CharAt(e, 0).fontFamilies().toStringList(), QStringList{"Liberation Sans"});
+         EXPECT_EQ(CharAt(e, 1).fontFamilies().toStringList(), QStringList{"Liberation Sans"});
+     }},
     {"UnicodeSkipsOneByDefault", "{\\rtf1 \\u261?\\u-3913?x}", u"\u0105\uF0B7x", nullptr},
     {"UnicodeWithUc0SkipsNothing", "{\\rtf1\\uc0 \\u321 \\u243 d}", u"\u0141\u00F3d", nullptr},
     {"UnicodeWithUc1SkipsHexFallback", "{\\rtf1\\uc1 \\u261\\'b9 x}", u"\u0105 x", nullptr},
@@ -245,6 +282,50 @@ TEST(Reader, HeightsPerCharacterAndMark)
     EXPECT_EQ(e.CharHeight(3), 200);
 }
 
+QStringList BlockTexts(const TRichTextEngine& e)
+{
+    QStringList out;
+    for (QTextBlock b = e.Document().begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+// A table nested in a cell is read in place: its cells split by tabs, each
+// of its rows a paragraph of the outer cell with tab stops at the nested
+// cells' edges, and the text written for readers without nested tables
+// (\nonesttables) left out.
+TEST(Reader, NestedTableRowsEndParagraphs)
+{
+    TRichTextEngine e;
+    e.LoadFromRtf("{\\rtf1\\trowd\\cellx5000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
+                  "{\\*\\nesttableprops\\trowd\\cellx2000\\cellx4000\\nestrow}{\\nonesttables x\\par}"
+                  "\\pard\\intbl\\itap1 c\\cell\\row\\pard d}");
+    // The empty paragraph that a table at the very start follows, the outer
+    // cell's two paragraphs, the paragraph after the table.
+    EXPECT_EQ(BlockTexts(e), (QStringList{"", "a\tb\t", "c", "d"}));
+    // The nested row's tabs stop at its cells' edges.
+    const QList<QVariant> tabs = e.Document().begin().next().blockFormat().property(rtfprop::TabStops).toList();
+    EXPECT_EQ(tabs, (QList<QVariant>{QPoint(2000, QTextOption::LeftTab), QPoint(4000, QTextOption::LeftTab)}));
+}
+
+// A row of more cells than a table keeps columns for: the later cells'
+// text goes into the last cell, none of it lost.
+TEST(Reader, CellsBeyondTheLimitJoinTheLastCell)
+{
+    std::string rtf = "{\\rtf1\\trowd";
+    for (int i = 1; i <= 300; ++i)
+        rtf += "\\cellx" + std::to_string(i * 20);
+    rtf += "\\intbl";
+    for (int i = 0; i < 300; ++i)
+        rtf += " x\\cell";
+    TRichTextEngine e;
+    e.LoadFromRtf(QByteArray::fromStdString(rtf + "\\row}"));
+    const auto* table = qobject_cast<QTextTable*>(e.Document().rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), kRtfMaxCells);
+    EXPECT_EQ(e.Text().count(QChar(u'x')), 300);
+}
+
 // Damaged documents: each loads and prints without a fault, and what can be
 // read of it is there.
 struct Damaged {
@@ -284,6 +365,12 @@ const Damaged kDamaged[] = {
     {"LongControlWord", "{\\rtf1\\" + Repeat("x", 100000) + " a}", "a"},
     {"NulAndControlBytes", QByteArray("{\\rtf1 a\0\x01\x7f b}", 13), "a"},
     {"UnicodeSkipAcrossGroupEnd", "{\\rtf1\\uc5 {\\u261}b}", "\u0105b"},
+    {"LeadByteAtTheEnd", "{\\rtf1\\ansicpg932 a\x83", "a"},
+    {"RawLeadBeforeTheLastBrace", "{\\rtf1\\ansicpg932 a\x83}", "a"},
+    {"CellsAndRowsWithoutTable", "{\\rtf1 a\\cell\\cell\\row\\row\\cellx-99999\\cellx5\\row b\\cell}", "a"},
+    {"ManyCellsInARow", "{\\rtf1\\trowd" + Repeat("\\cellx100", 200) + "\\intbl" + Repeat(" x\\cell", 300) + "\\row}",
+     "x"},
+    {"BordersWithoutCell", "{\\rtf1\\brdrs\\brdrw99999\\clbrdrt\\brdrw-5\\brdrs\\cellx100\\intbl a\\cell\\row}", "a"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reader, Malformed, testing::ValuesIn(kDamaged),
