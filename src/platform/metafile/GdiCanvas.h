@@ -114,6 +114,16 @@ public:
     void fillRegion(const QRegion& region, bool deviceUnits, const std::optional<GdiBrush>& brush);
     void invertRegion(const QRegion& region, bool deviceUnits);
 
+    // GradientFill: vertices in logical units with their colours; a
+    // rectangle shades from its first corner's colour to its second's
+    // across (horizontal) or down (vertical); a triangle blends its three.
+    struct GradientVertex {
+        QPointF at;
+        QColor color;
+    };
+    void gradientRect(const GradientVertex& a, const GradientVertex& b, bool vertical);
+    void gradientTriangle(const GradientVertex& a, const GradientVertex& b, const GradientVertex& c);
+
     // Paths (EMF).
     void beginPath();
     void endPath() { m_inPath = false; }

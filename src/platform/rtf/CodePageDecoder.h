@@ -33,9 +33,4 @@ private:
     std::map<int, void*> m_converters;
 };
 
-// The Unicode character that a byte stands for in the Symbol and Wingdings
-// fonts, which carry no code page of their own; 0 where there is no
-// well-known counterpart (the caller then falls back to the code page).
-char16_t SymbolFontChar(const QString& fontName, unsigned char byte);
-
 } // namespace sld

@@ -2,6 +2,7 @@
 
 #include "platform/io/ByteReader.h"
 #include "platform/picture/Graphic.h"
+#include "platform/codepage/SymbolFonts.h"
 #include "platform/rtf/CodePageDecoder.h"
 #include "platform/rtf/FontResolver.h"
 #include "platform/rtf/RtfPicture.h"
@@ -627,8 +628,7 @@ const FontEntry* Reader::Font(int id)
     FontEntry& fe = it->second;
     if (fe.family.isEmpty()) {
         fe.family = ResolveFontFamily(fe.name, fe.cls);
-        const QString lower = fe.name.toLower();
-        fe.symbolic = fe.charset == 2 || lower.startsWith(u"symbol") || lower.startsWith(u"wingdings");
+        fe.symbolic = SymbolEncodingOf(fe.name.toStdU16String(), fe.charset) != SymbolEncoding::None;
         // Its characters are turned into Unicode ones, which a text face draws;
         // the symbol faces here know only their own encodings.
         if (fe.symbolic)
@@ -657,7 +657,7 @@ void Reader::TextByte(unsigned char b)
         return;
     const FontEntry* fe = Font(S().chr.font);
     if (fe && fe->symbolic) {
-        if (char16_t u = SymbolFontChar(fe->name, b)) {
+        if (char16_t u = SymbolToUnicode(SymbolEncodingOf(fe->name.toStdU16String(), fe->charset), b)) {
             TextChar(u);
             return;
         }
