@@ -5,6 +5,7 @@
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/GdiCanvas.h"
 #include "platform/metafile/RecordReaders.h"
+#include "platform/picture/Graphic.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -742,9 +743,11 @@ void PlayRecords(EmfPlayback& playback, std::span<const std::uint8_t> data, Play
                 ended = true;
                 break;
             }
-        } catch (const std::runtime_error& e) {
+        } catch (const ReadError& e) {
             // A malformed record (a region cut short, a block outside its
             // record, a bitmap that cannot be decoded): passed over.
+            result.skip({result.records, start, type, e.what()});
+        } catch (const PictureError& e) {
             result.skip({result.records, start, type, e.what()});
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/GdiCanvas.h"
 #include "platform/metafile/RecordReaders.h"
+#include "platform/picture/Graphic.h"
 
 #include <QPainter>
 #include <cmath>
@@ -455,9 +456,11 @@ void PlayRecords(WmfPlayback& playback, std::span<const std::uint8_t> data, std:
                 result.complete = result.skippedCount == 0;
                 return;
             }
-        } catch (const std::runtime_error& e) {
+        } catch (const ReadError& e) {
             // A malformed record (a region cut short, a bitmap that cannot
             // be decoded): passed over.
+            result.skip({result.records, start, fn, e.what()});
+        } catch (const PictureError& e) {
             result.skip({result.records, start, fn, e.what()});
         }
     }
