@@ -11,7 +11,7 @@ namespace sld {
 
 // One record the player could not use: its place and what was wrong.
 struct PlayProblem {
-    std::size_t record = 0;     // counted from 1, the header record included
+    std::size_t record = 0;     // counted from 1 (an EMF's header record is its first)
     std::size_t offset = 0;     // byte offset of the record in the file
     std::uint32_t type = 0;     // record type (EMF) or function (WMF)
     std::string what;

@@ -272,6 +272,32 @@ INSTANTIATE_TEST_SUITE_P(
                       WmfAround([](WmfWriter& w) { w.words(0x0324, {50, 0, 0, 50, 50}); }), "points"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::vector<std::string> g_traced;
+
+void Collect(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && std::string(context.category) == "sldplay.metafile")
+        g_traced.push_back(message.toStdString());
+}
+
+TEST(MetafilePlayback, StretchDrawTracesAPassedOverRecordOnce)
+{
+    sld::TMetafilePicture pic;
+    pic.LoadFromBytes(Q(WmfAround([](WmfWriter& w) { w.words(0x0324, {50, 0, 0, 50, 50}); })));
+    QImage img(100, 100, QImage::Format_RGB32);
+    g_traced.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Collect);
+    {
+        QPainter p(&img);
+        pic.StretchDraw(p, img.rect());   // a repaint draws it again: traced once
+        pic.StretchDraw(p, img.rect());
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_traced.size(), 1u);
+    EXPECT_NE(g_traced[0].find("malformed record 6 (type 804)"), std::string::npos) << g_traced[0];
+    EXPECT_NE(g_traced[0].find("points"), std::string::npos) << g_traced[0];
+}
+
 TEST(MetafilePlayback, ObjectIndexOutOfRangeChangesNothing)
 {
     // EMR_SELECTOBJECT of object 999 in a table of 3: the blue brush stays.
