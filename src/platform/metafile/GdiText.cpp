@@ -60,12 +60,13 @@ QString FamilyFor(const GdiFont& font)
 // the page carries the text round with it.
 double BaselineAngle(QPointF xAxis, QPointF yAxis, int escapement)
 {
-    const double theta = qDegreesToRadians(escapement / 10.0);
+    const double degrees = escapement / 10.0;
+    const double theta = qDegreesToRadians(degrees);
     const bool turned = std::abs(xAxis.y()) > 1e-9 * std::abs(xAxis.x()) ||
                         std::abs(yAxis.x()) > 1e-9 * std::abs(yAxis.y());
     if (!turned) {
         const bool mirrored = (xAxis.x() < 0) != (yAxis.y() < 0);
-        return mirrored ? escapement / 10.0 : -escapement / 10.0;
+        return mirrored ? degrees : -degrees;
     }
     const QPointF d = xAxis * std::cos(theta) - yAxis * std::sin(theta);
     return qRadiansToDegrees(std::atan2(d.y(), d.x()));

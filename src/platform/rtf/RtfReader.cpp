@@ -491,6 +491,14 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param)
             int v = param;
             if (v < 0)
                 v += 65536;
+            // A symbol face's glyphs written as U+F0xx: the symbol the byte
+            // stands for.
+            const FontEntry* fe = Font(S().chr.font);
+            if (fe && fe->symbolic && v >= 0xF020 && v <= 0xF0FF) {
+                const auto e = SymbolEncodingOf(fe->name.toStdU16String(), fe->charset);
+                if (const char16_t u = SymbolToUnicode(e, static_cast<unsigned char>(v & 0xFF)))
+                    v = u;
+            }
             TextChar(static_cast<char16_t>(std::clamp(v, 0, 0xFFFF)));
         }
         m_skipCount = st.uc;
