@@ -7,7 +7,8 @@
 
 namespace sld {
 
-// Plays the presentation carried by the executable at ExecutablePath.
+// Plays the presentation in the file at ExecutablePath: the player's own
+// executable, or the show it was given by name (see TDemoPayload::LoadPayload).
 // Returns the process's exit status: the loop's result after a normal run,
 // 1 when start-up failed and its message has been shown.
 int RunPlayer(const std::string& ExecutablePath);

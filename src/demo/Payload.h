@@ -140,11 +140,12 @@ public:
     // Where the payload began in the file it was read from (0 when bare).
     std::int64_t FPayloadOffset = 0;
 
-    // The player's step: reads the payload from the executable at path (the
-    // player passes OwnExecutablePath()). False when the file cannot be
-    // read or its payload is damaged or its header wrong; LastError() then
-    // says what and where.
-    bool LoadPayload(const std::string& executablePath);
+    // The player's step: reads the payload from the file at path, its own
+    // executable (OwnExecutablePath()) or the show it was given by name: an
+    // executable carrying a payload, or a bare payload (LoadAnyFile). False
+    // when the file cannot be read or its payload is damaged or its header
+    // wrong; LastError() then says what and where.
+    bool LoadPayload(const std::string& path);
     const std::optional<TDemoDataError>& LastError() const { return m_lastError; }
 
     // Throwing forms for sldtool and tests. An executable's payload is found
