@@ -525,7 +525,7 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
 void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> record)
 {
     ReadRectL(r);               // bounds
-    r.u32("graphics mode");
+    const bool advanced = r.u32("graphics mode") == 2;   // GM_ADVANCED
     r.u32("x scale");
     r.u32("y scale");
     const QPointF ref = ReadPointL(r);
@@ -562,7 +562,7 @@ void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> r
             r.fail("dx array beyond the record");
         }
     }
-    m_c.textOut(ref, text, dx, options, rect);
+    m_c.textOut(ref, text, dx, options, rect, advanced);
 }
 
 void EmfPlayback::smallText(ByteReader& r)
@@ -570,7 +570,7 @@ void EmfPlayback::smallText(ByteReader& r)
     const QPointF ref = ReadPointL(r);
     const std::uint32_t chars = r.u32("character count");
     const std::uint32_t options = r.u32("text options");
-    r.u32("graphics mode");
+    const bool advanced = r.u32("graphics mode") == 2;   // GM_ADVANCED
     r.u32("x scale");
     r.u32("y scale");
     std::optional<QRectF> rect;
@@ -584,7 +584,7 @@ void EmfPlayback::smallText(ByteReader& r)
     } else {
         text = MapWideMetafileText(ReadUtf16(r, chars), m_c.state().font);
     }
-    m_c.textOut(ref, text, {}, options, rect);
+    m_c.textOut(ref, text, {}, options, rect, advanced);
 }
 
 void EmfPlayback::blend(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record)

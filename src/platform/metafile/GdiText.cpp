@@ -50,23 +50,23 @@ QString FamilyFor(const GdiFont& font)
 }
 
 // The baseline's direction on the destination, in degrees clockwise (the
-// painter's sense), for an escapement in tenths of a degree. GDI turns the
-// baseline counter-clockwise from the logical x axis as the logical axes
-// stand with y growing downwards, as on the device: where the mapping flips
-// one axis (a window of negative height) the turn shows clockwise, so that
-// a label written at 2700 under an upward y axis reads upwards. Text stays
-// left to right and upright under a page mapping that flips axes (the
-// compatible graphics mode); only a world transform that turns or shears
-// the page carries the text round with it.
-double BaselineAngle(QPointF xAxis, QPointF yAxis, int escapement)
+// painter's sense), for an escapement in tenths of a degree; xAxis and yAxis
+// are the logical unit vectors on the destination. GDI turns the baseline
+// counter-clockwise from the logical x axis as the logical axes stand with
+// y growing downwards, as on the device: where the mapping flips one axis
+// (a window of negative height) the turn shows clockwise, so that a label
+// written at 2700 under an upward y axis reads upwards. In the compatible
+// graphics mode text stays left to right and upright whatever the mapping
+// flips or turns; in the advanced mode it turns with the world transform.
+double BaselineAngle(QPointF xAxis, QPointF yAxis, int escapement, bool advanced)
 {
     const double degrees = escapement / 10.0;
     const double theta = qDegreesToRadians(degrees);
     const bool turned = std::abs(xAxis.y()) > 1e-9 * std::abs(xAxis.x()) ||
                         std::abs(yAxis.x()) > 1e-9 * std::abs(yAxis.y());
-    if (!turned) {
-        const bool mirrored = (xAxis.x() < 0) != (yAxis.y() < 0);
-        return mirrored ? degrees : -degrees;
+    if (!advanced || !turned) {
+        const double det = xAxis.x() * yAxis.y() - xAxis.y() * yAxis.x();
+        return det < 0 ? degrees : -degrees;
     }
     const QPointF d = xAxis * std::cos(theta) - yAxis * std::sin(theta);
     return qRadiansToDegrees(std::atan2(d.y(), d.x()));
@@ -75,7 +75,7 @@ double BaselineAngle(QPointF xAxis, QPointF yAxis, int escapement)
 } // namespace
 
 void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<double>& dxLogical,
-                        std::uint32_t options, const std::optional<QRectF>& rect)
+                        std::uint32_t options, const std::optional<QRectF>& rect, bool advanced)
 {
     const QTransform t = logicalToDest();
     const bool updateCp = m_st.textAlign & kTaUpdateCp;
@@ -103,7 +103,7 @@ void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<doub
         !std::isfinite(origin.x()) || !std::isfinite(origin.y()) ||
         std::abs(origin.x()) > 1e6 || std::abs(origin.y()) > 1e6)
         return;
-    const double angle = BaselineAngle(xAxis, yAxis, m_st.font.escapement);
+    const double angle = BaselineAngle(xAxis, yAxis, m_st.font.escapement, advanced);
 
     QFont font(FamilyFor(m_st.font));
     font.setStyleStrategy(QFont::PreferAntialias);

@@ -96,12 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- rotated text under flipped mappings ------------------------------------
 
-// An axis label, "Ab" from (50, 80) on the page, 20 units high. up: y of
-// the logical space grows upwards (window of negative height, or a world
-// transform flipping y), so the same page point is logical (50, 20).
-enum class Flip { None, WindowY, WorldY, WindowX };
+// An axis label, "Ab" from (50, 80) on the page, 20 units high. Under a
+// mapping whose y grows upwards (window of negative height, or a world
+// transform flipping y) that page point is logical (50, 20); under the
+// world transform turning the page a quarter clockwise it is (30, 20).
+enum class Flip { None, WindowY, WorldY, WindowX, WorldTurn };
 
-std::string Label(bool emf, Flip flip, int escapement)
+std::string Label(bool emf, Flip flip, int escapement, int graphicsMode = 1)
 {
     // Logical x of page x 50 is 50 under every mapping here (the window
     // flipping x runs from 100 down to 0).
@@ -136,12 +137,16 @@ std::string Label(bool emf, Flip flip, int escapement)
     } else if (flip == Flip::WorldY) {
         const float m[6] = {1, 0, 0, -1, 0, 100};
         e.setWorldTransform(m);
+    } else if (flip == Flip::WorldTurn) {
+        // x' = 70 - y, y' = 50 + x: the x axis points down the page.
+        const float m[6] = {0, 1, -1, 0, 70, 50};
+        e.setWorldTransform(m);
     }
     e.createFont(1, -20, 400, false, u"Arial", escapement);
     e.selectObject(1);
     e.setBkMode(kTransparent);
     e.setTextAlign(kTaBaseline);
-    e.extTextOutW(x, y, 0, nullptr, u"Ab", {});
+    e.extTextOutW(flip == Flip::WorldTurn ? 30 : x, y, 0, nullptr, u"Ab", {}, graphicsMode);
     return e.finish();
 }
 
@@ -173,7 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"emf_window_negative_height_2700", Label(true, Flip::WindowY, 2700), Label(true, Flip::None, 900)},
         TurnCase{"emf_world_flipping_y_2700", Label(true, Flip::WorldY, 2700), Label(true, Flip::None, 900)},
         // Text stays left to right and upright under a window flipping x.
-        TurnCase{"wmf_window_negative_width_0", Label(false, Flip::WindowX, 0), Label(false, Flip::None, 0)}),
+        TurnCase{"wmf_window_negative_width_0", Label(false, Flip::WindowX, 0), Label(false, Flip::None, 0)},
+        // A world transform turning the page leaves GM_COMPATIBLE text
+        // upright; GM_ADVANCED text turns with it, down the page.
+        TurnCase{"emf_world_turn_compatible_0", Label(true, Flip::WorldTurn, 0, 1), Label(true, Flip::None, 0)},
+        TurnCase{"emf_world_turn_advanced_0", Label(true, Flip::WorldTurn, 0, 2), Label(true, Flip::None, 2700)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- one malformed record ---------------------------------------------------

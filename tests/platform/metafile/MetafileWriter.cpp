@@ -384,7 +384,7 @@ void EmfWriter::gdiComment(const std::string& data)
 }
 
 void EmfWriter::extTextOutW(int x, int y, int options, const int* rect, const std::u16string& text,
-                            const std::vector<int>& dx)
+                            const std::vector<int>& dx, int graphicsMode)
 {
     // Fixed part: bounds 16, graphics mode 4, scales 8, then EMRTEXT of 40
     // bytes, so the string starts 76 bytes into the record.
@@ -393,7 +393,7 @@ void EmfWriter::extTextOutW(int x, int y, int options, const int* rect, const st
     const std::uint32_t offDx = dx.empty() ? 0 : offString + stringBytes;
     Bytes p;
     p.i32(0).i32(0).i32(-1).i32(-1)   // bounds
-        .u32(1)                       // GM_COMPATIBLE
+        .u32(std::uint32_t(graphicsMode))
         .f32(1).f32(1)
         .i32(x).i32(y)
         .u32(std::uint32_t(text.size()))

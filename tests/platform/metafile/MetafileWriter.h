@@ -149,8 +149,9 @@ public:
     };
     void gradientFill(const std::vector<GradientVertex>& vertices, const std::vector<std::vector<int>>& shapes,
                       int mode);
+    // graphicsMode: GM_COMPATIBLE 1 or GM_ADVANCED 2, as the record says.
     void extTextOutW(int x, int y, int options, const int* rect, const std::u16string& text,
-                     const std::vector<int>& dx);
+                     const std::vector<int>& dx, int graphicsMode = 1);
     // EMR_STRETCHDIBITS with SRCCOPY.
     void stretchDiBits(int x, int y, int w, int h, const std::string& header, const std::string& bits,
                        int srcW, int srcH);
