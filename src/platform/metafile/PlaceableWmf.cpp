@@ -12,18 +12,21 @@ namespace sld {
 
 namespace {
 
-// Logical units per inch of the mapping modes. A bare metafile in MM_TEXT
-// or an anisotropic mode says nothing of its size; twips are the unit of the
-// programs that write such files (FIXME: a window and viewport pair would
-// say more when both are set).
-int UnitsPerInch(int mapMode)
+// Logical units per inch of the box. The metric modes have their own unit.
+// Otherwise a bare metafile says nothing of its size: one that sets a
+// window is taken in twips, the unit of the programs that write such files
+// (equation editors, word processors); one that only draws, in MM_TEXT, in
+// screen pixels, as MM_TEXT's unit is the device's pixel. (FIXME: a window
+// and viewport pair would say more when both are set.)
+int UnitsPerInch(int mapMode, bool window)
 {
     switch (mapMode) {
     case 2: return 254;     // MM_LOMETRIC
     case 3: return 2540;    // MM_HIMETRIC
     case 4: return 100;     // MM_LOENGLISH
     case 5: return 1000;    // MM_HIENGLISH
-    default: return 1440;   // MM_TWIPS, and the modes without a unit
+    case 6: return 1440;    // MM_TWIPS
+    default: return window ? 1440 : 96;
     }
 }
 
@@ -125,7 +128,8 @@ std::string WithPlaceableHeader(std::span<const std::uint8_t> data)
         throw PictureError("Invalid metafile: not a Windows metafile header");
     const Extent e = ScanRecords(data);
     QRect box;
-    if (e.windowExt && e.windowExt->width() != 0 && e.windowExt->height() != 0) {
+    const bool window = e.windowExt && e.windowExt->width() != 0 && e.windowExt->height() != 0;
+    if (window) {
         const QPoint org = e.windowOrg.value_or(QPoint(0, 0));
         box = QRect(org, *e.windowExt).normalized();
     } else {
@@ -145,7 +149,7 @@ std::string WithPlaceableHeader(std::span<const std::uint8_t> data)
     PutU16(h, 0);   // handle, 0 on disk
     for (int v : {l, t, rr, b})
         PutU16(h, std::uint16_t(std::int16_t(v)));
-    PutU16(h, std::uint16_t(UnitsPerInch(e.mapMode)));
+    PutU16(h, std::uint16_t(UnitsPerInch(e.mapMode, window)));
     PutU16(h, 0);   // reserved, two words
     PutU16(h, 0);
     std::uint16_t sum = 0;

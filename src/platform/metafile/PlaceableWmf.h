@@ -15,8 +15,9 @@ bool IsBareWmf(std::span<const std::uint8_t> data);
 
 // The 22-byte placeable header followed by data. The box is the window the
 // records set (SetWindowOrg/SetWindowExt), or without one the extent of
-// what they draw; its units per inch follow the mapping mode the records
-// set (the metric modes' own units, twips otherwise). Throws PictureError
+// what they draw; its units per inch are the metric mapping mode's own
+// unit when the records set one, else twips for a window and screen pixels
+// for a drawn extent. Throws PictureError
 // with the reason when no box can be found or it does not fit the header.
 std::string WithPlaceableHeader(std::span<const std::uint8_t> data);
 

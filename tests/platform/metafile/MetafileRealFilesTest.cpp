@@ -461,9 +461,10 @@ std::string TwipsWindow()
 
 std::string DrawnOnly()
 {
-    // No window: the extent of what is drawn, 2880 x 1440 units.
+    // No window: the extent of what is drawn, 200 x 50 units of MM_TEXT,
+    // screen pixels.
     WmfWriter w(0, 0, 1, 1, 96);
-    w.rectangle(-1440, 0, 1440, 1440);
+    w.rectangle(-100, 0, 100, 50);
     return Bare(w.finish());
 }
 
@@ -479,7 +480,7 @@ std::string LoMetric()
 
 INSTANTIATE_TEST_SUITE_P(Metafile, BareWmf,
                          testing::Values(BareCase{"window_in_twips", TwipsWindow(), 96, 48},
-                                         BareCase{"drawn_extent", DrawnOnly(), 192, 96},
+                                         BareCase{"drawn_extent_in_pixels", DrawnOnly(), 200, 50},
                                          BareCase{"lometric_window", LoMetric(), 96, 48}),
                          [](const auto& info) { return std::string(info.param.name); });
 
