@@ -65,6 +65,8 @@ QString DecodeMetafileText(std::span<const std::uint8_t> bytes, const GdiFont& f
     return DecodeCharsetText(bytes, font.charSet);
 }
 
+// FIXME: the code pages go through Qt's decoders here, not yet through the
+// code-page service's conversion, which lacks the Mac code page (10000).
 QString DecodeCharsetText(std::span<const std::uint8_t> bytes, int charSet)
 {
     const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));

@@ -247,6 +247,41 @@ void EmfPlayback::polyPoly(std::uint32_t type, ByteReader& r)
         m_c.polyPolyline(all);
 }
 
+void EmfPlayback::gradientFill(ByteReader& r)
+{
+    ReadRectL(r);   // bounds
+    const std::size_t nVertices = r.u32("vertex count");
+    const std::size_t nShapes = r.u32("gradient count");
+    const std::uint32_t mode = r.u32("gradient mode");
+    // TRIVERTEX: x, y and 16-bit red, green, blue, alpha; of each colour
+    // the high byte counts.
+    r.require(nVertices * 16, "vertices");
+    std::vector<GdiCanvas::GradientVertex> v(nVertices);
+    for (auto& vertex : v) {
+        const QPointF at = ReadPointL(r);
+        const int red = r.u16("red") >> 8, green = r.u16("green") >> 8, blue = r.u16("blue") >> 8;
+        r.u16("alpha");
+        vertex = {at, QColor(red, green, blue)};
+    }
+    // GRADIENT_FILL_RECT_H 0 and _V 1 name two vertices a shape,
+    // GRADIENT_FILL_TRIANGLE 2 three.
+    if (mode > 2)
+        r.fail("unknown gradient mode");
+    const std::size_t corners = mode == 2 ? 3 : 2;
+    r.require(nShapes * corners * 4, "gradient shapes");
+    for (std::size_t i = 0; i < nShapes; ++i) {
+        std::uint32_t index[3] = {};
+        for (std::size_t k = 0; k < corners; ++k)
+            index[k] = r.u32("vertex index");
+        if (std::any_of(index, index + corners, [&](std::uint32_t x) { return x >= nVertices; }))
+            continue;   // names a vertex the record does not hold
+        if (mode == 2)
+            m_c.gradientTriangle(v[index[0]], v[index[1]], v[index[2]]);
+        else
+            m_c.gradientRect(v[index[0]], v[index[1]], mode == 1);
+    }
+}
+
 bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record)
 {
     GdiDcState& st = m_c.state();
@@ -612,41 +647,6 @@ void EmfPlayback::blend(std::uint32_t type, ByteReader& r, std::span<const std::
     const auto bits = Slice(record, dib.offBits, dib.cbBits, r);
     const QImage img = how.perPixelAlpha ? DecodeDibWithAlpha(info, bits) : DecodeDib(info, bits);
     m_c.blit(QRectF(dx, dy, dw, dh), img, QRectF(sx, sy, sw, sh), 0x00CC0020, how);
-}
-
-void EmfPlayback::gradientFill(ByteReader& r)
-{
-    ReadRectL(r);   // bounds
-    const std::size_t nVertices = r.u32("vertex count");
-    const std::size_t nShapes = r.u32("gradient count");
-    const std::uint32_t mode = r.u32("gradient mode");
-    // TRIVERTEX: x, y and 16-bit red, green, blue, alpha; of each colour
-    // the high byte counts.
-    r.require(nVertices * 16, "vertices");
-    std::vector<GdiCanvas::GradientVertex> v(nVertices);
-    for (auto& vertex : v) {
-        const QPointF at = ReadPointL(r);
-        const int red = r.u16("red") >> 8, green = r.u16("green") >> 8, blue = r.u16("blue") >> 8;
-        r.u16("alpha");
-        vertex = {at, QColor(red, green, blue)};
-    }
-    // GRADIENT_FILL_RECT_H 0 and _V 1 name two vertices a shape,
-    // GRADIENT_FILL_TRIANGLE 2 three.
-    if (mode > 2)
-        r.fail("unknown gradient mode");
-    const std::size_t corners = mode == 2 ? 3 : 2;
-    r.require(nShapes * corners * 4, "gradient shapes");
-    for (std::size_t i = 0; i < nShapes; ++i) {
-        std::uint32_t index[3] = {};
-        for (std::size_t k = 0; k < corners; ++k)
-            index[k] = r.u32("vertex index");
-        if (std::any_of(index, index + corners, [&](std::uint32_t x) { return x >= nVertices; }))
-            continue;   // names a vertex the record does not hold
-        if (mode == 2)
-            m_c.gradientTriangle(v[index[0]], v[index[1]], v[index[2]]);
-        else
-            m_c.gradientRect(v[index[0]], v[index[1]], mode == 1);
-    }
 }
 
 void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record)
