@@ -126,9 +126,12 @@ TCommand CheckCommand()
             "\n"
             "Decodes every part and every item as the player would show them: pictures\n"
             "drawn off-screen, rich text read and laid out, clips opened and their\n"
-            "opening picture decoded. Each problem is listed with its part, record index\n"
-            "and offset; the check goes on past a damaged record where it can. Then it\n"
-            "prints how long each slide stays in Auto mode and the length of one loop.\n"
+            "opening picture decoded. A metafile record the player passes over, or a\n"
+            "metafile of EMF+ records only (which it does not play), is a problem too,\n"
+            "though the slide is shown. Each problem is listed with its part, record\n"
+            "index and offset; the check goes on past a damaged record where it can.\n"
+            "Then it prints how long each slide stays in Auto mode and the length of\n"
+            "one loop.\n"
             "Exit status 1 when there is any problem.\n",
             runCheck};
 }

@@ -8,6 +8,7 @@
 #include "demo/DemoGraphic.h"
 #include "demo/DemoText.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/metafile/PlaceableWmf.h"
 #include "platform/picture/BitmapPicture.h"
 
 #include <QDir>
@@ -176,6 +177,18 @@ std::unique_ptr<TExtendedRecord> readFrame(const QJsonObject& o, const TInputRul
     return def;
 }
 
+// A metafile as the player stores it: a bare Windows metafile gets the
+// placeable header that gives it a size; anything else is kept as it is.
+QByteArray AsStoredMetafile(const QByteArray& bytes)
+{
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                             std::size_t(bytes.size()));
+    if (!IsBareWmf(data))
+        return bytes;
+    const std::string placeable = WithPlaceableHeader(data);
+    return QByteArray(placeable.data(), qsizetype(placeable.size()));
+}
+
 std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const TInputRule& rule, const QString& where)
 {
     const QString type = o["type"].toString();
@@ -217,7 +230,7 @@ std::unique_ptr<TExtendedRecord> readItem(const QJsonObject& o, const TInputRule
             graphic = std::make_unique<TDemoMetafile>();
         const QByteArray bytes = fileOf(o, rule, where);
         try {
-            graphic->FGraphic->LoadFromBytes(type == "bitmap" ? ConvertToBmp(bytes) : bytes);
+            graphic->FGraphic->LoadFromBytes(type == "bitmap" ? ConvertToBmp(bytes) : AsStoredMetafile(bytes));
         } catch (const PictureError& e) {
             bad(where, QString::fromStdString(e.what()));
         }

@@ -7,6 +7,7 @@
 #include "demo/DemoGraphic.h"
 #include "demo/DemoText.h"
 #include "platform/media/ClipProbe.h"
+#include "platform/metafile/MetafilePicture.h"
 #include "platform/rtf/RichTextEngine.h"
 #include "present/RichText.h"
 
@@ -31,6 +32,29 @@ class TClipProblem : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A picture the player shows only in part, or not at all, though the slide
+// itself is sound: listed as a problem that does not damage the slide.
+class TPictureProblem : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What went wrong playing a metafile, empty when nothing did.
+std::string MetafileTrouble(const PlayResult& result)
+{
+    std::string out;
+    auto add = [&out](const std::string& s) { out += (out.empty() ? "" : "; ") + s; };
+    if (result.emfPlusOnly)
+        add("the metafile cannot be drawn: it holds only EMF+ records, which are not played");
+    for (const PlayProblem& p : result.skipped)
+        add("metafile " + DescribePlayProblem(p) + " (passed over, playback goes on)");
+    if (result.skippedCount > result.skipped.size())
+        add(std::to_string(result.skippedCount - result.skipped.size()) + " more malformed metafile records");
+    if (result.stopped)
+        add("metafile playback ends at " + DescribePlayProblem(result.stop));
+    return out;
+}
 
 QSize probeSize(int w, int h)
 {
@@ -82,6 +106,8 @@ private:
         try {
             decodeItem(record);
         } catch (const TClipProblem& e) {
+            problem(place.Record, place.Offset, e.what(), false);
+        } catch (const TPictureProblem& e) {
             problem(place.Record, place.Offset, e.what(), false);
         } catch (const std::exception& e) {
             problem(place.Record, place.Offset, e.what());
@@ -145,11 +171,17 @@ private:
             QImage surface(probeSize(g.Width(), g.Height()), QImage::Format_RGB32);
             surface.fill(Qt::white);
             QPainter painter(&surface);
+            std::string trouble;
             try {
-                g.StretchDraw(painter, surface.rect());
+                if (const auto* meta = dynamic_cast<const TMetafilePicture*>(&g))
+                    trouble = MetafileTrouble(meta->Play(painter, surface.rect()));
+                else
+                    g.StretchDraw(painter, surface.rect());
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string("the picture cannot be drawn: ") + e.what());
             }
+            if (!trouble.empty())
+                throw TPictureProblem(trouble);
         } else if (auto* rtf = dynamic_cast<TDemoRTFText*>(&record)) {
             PrepareRichText(m_rtf, RichTextBytes(rtf->FText), 96);
             QImage surface(1024, 768, QImage::Format_RGB32);

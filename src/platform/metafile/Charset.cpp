@@ -1,5 +1,7 @@
 #include "platform/metafile/Charset.h"
 
+#include "platform/codepage/SymbolFonts.h"
+
 #include <QStringDecoder>
 
 namespace sld {
@@ -27,10 +29,48 @@ int CodePageForCharset(int charSet)
     }
 }
 
-QString DecodeMetafileText(std::span<const std::uint8_t> bytes, int charSet)
+namespace {
+
+SymbolEncoding EncodingOf(const GdiFont& font)
+{
+    return SymbolEncodingOf(font.face.toStdU16String(), font.charSet);
+}
+
+} // namespace
+
+bool IsMappedSymbolFont(const GdiFont& font)
+{
+    const SymbolEncoding e = EncodingOf(font);
+    return e != SymbolEncoding::None && e != SymbolEncoding::Unknown;
+}
+
+QString MapWideMetafileText(const QString& text, const GdiFont& font)
+{
+    const SymbolEncoding e = EncodingOf(font);
+    if (e == SymbolEncoding::None || e == SymbolEncoding::Unknown)
+        return text;
+    return QString::fromStdU16String(SymbolTextToUnicode(e, text.toStdU16String()));
+}
+
+QString DecodeMetafileText(std::span<const std::uint8_t> bytes, const GdiFont& font)
 {
     const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    if (charSet == 2)   // SYMBOL_CHARSET: the font's own glyphs, kept byte for byte
+    const SymbolEncoding e = EncodingOf(font);
+    if (e != SymbolEncoding::None) {
+        // A symbol face: the bytes name its glyphs. A face without a table
+        // keeps them byte for byte.
+        return QString::fromStdU16String(
+            SymbolTextToUnicode(e, std::string_view(raw.constData(), std::size_t(raw.size()))));
+    }
+    return DecodeCharsetText(bytes, font.charSet);
+}
+
+// FIXME: the code pages go through Qt's decoders here, not yet through the
+// code-page service's conversion, which lacks the Mac code page (10000).
+QString DecodeCharsetText(std::span<const std::uint8_t> bytes, int charSet)
+{
+    const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (charSet == kSymbolCharset)   // no code page: the bytes as they are
         return QString::fromLatin1(raw);
     const int cp = CodePageForCharset(charSet);
     QByteArray name;

@@ -5,8 +5,10 @@
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/GdiCanvas.h"
 #include "platform/metafile/RecordReaders.h"
+#include "platform/picture/Graphic.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,7 +37,36 @@ enum : std::uint32_t {
     kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94, kExtCreatePen = 95,
     kAngleArc = 41, kPolyDraw = 56, kPolyDraw16 = 92, kFillRgn = 71, kInvertRgn = 73,
     kPaintRgn = 74, kSmallTextOut = 108, kSetMiterLimit = 58, kAlphaBlend = 114, kTransparentBlt = 116,
+    kGradientFill = 118,
 };
+
+// The records that put something on the page, for telling a file that
+// draws only through EMF+ from one that draws with GDI records too.
+bool Draws(std::uint32_t type)
+{
+    static const std::uint32_t drawing[] = {
+        kPolyBezier, kPolygon, kPolyline, kPolyBezierTo, kPolylineTo, kPolyPolyline, kPolyPolygon,
+        kSetPixelV, kEllipse, kRectangle, kRoundRect, kArc, kChord, kPie, kLineTo, kArcTo,
+        kFillPath, kStrokeAndFillPath, kStrokePath, kBitBlt, kStretchBlt, kSetDiBitsToDevice,
+        kStretchDiBits, kExtTextOutA, kExtTextOutW, kPolyBezier16, kPolygon16, kPolyline16,
+        kPolyBezierTo16, kPolylineTo16, kPolyPolyline16, kPolyPolygon16, kAngleArc, kPolyDraw,
+        kPolyDraw16, kFillRgn, kInvertRgn, kPaintRgn, kSmallTextOut, kAlphaBlend, kTransparentBlt,
+        kGradientFill,
+    };
+    return std::find(std::begin(drawing), std::end(drawing), type) != std::end(drawing);
+}
+
+// An EMR_COMMENT that carries EMF+ records: its data begins with the
+// "EMF+" identifier.
+constexpr std::uint32_t kEmfPlusId = 0x2B464D45u;
+
+bool IsEmfPlusComment(std::uint32_t type, std::span<const std::uint8_t> record)
+{
+    if (type != kGdiComment || record.size() < 16)
+        return false;
+    ByteReader r(record.subspan(12, 4));
+    return r.u32("comment identifier") == kEmfPlusId;
+}
 
 constexpr std::size_t kMaxRecords = 1'000'000;
 constexpr std::uint32_t kStockFlag = 0x80000000u;
@@ -171,6 +202,7 @@ private:
     void smallText(ByteReader& r);
     void bitmap(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record);
     void blend(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record);
+    void gradientFill(ByteReader& r);
     GdiCanvas& m_c;
     std::size_t m_handles;
 };
@@ -213,6 +245,41 @@ void EmfPlayback::polyPoly(std::uint32_t type, ByteReader& r)
         m_c.polyPolygon(all);
     else
         m_c.polyPolyline(all);
+}
+
+void EmfPlayback::gradientFill(ByteReader& r)
+{
+    ReadRectL(r);   // bounds
+    const std::size_t nVertices = r.u32("vertex count");
+    const std::size_t nShapes = r.u32("gradient count");
+    const std::uint32_t mode = r.u32("gradient mode");
+    // TRIVERTEX: x, y and 16-bit red, green, blue, alpha; of each colour
+    // the high byte counts.
+    r.require(nVertices * 16, "vertices");
+    std::vector<GdiCanvas::GradientVertex> v(nVertices);
+    for (auto& vertex : v) {
+        const QPointF at = ReadPointL(r);
+        const int red = r.u16("red") >> 8, green = r.u16("green") >> 8, blue = r.u16("blue") >> 8;
+        r.u16("alpha");
+        vertex = {at, QColor(red, green, blue)};
+    }
+    // GRADIENT_FILL_RECT_H 0 and _V 1 name two vertices a shape,
+    // GRADIENT_FILL_TRIANGLE 2 three.
+    if (mode > 2)
+        r.fail("unknown gradient mode");
+    const std::size_t corners = mode == 2 ? 3 : 2;
+    r.require(nShapes * corners * 4, "gradient shapes");
+    for (std::size_t i = 0; i < nShapes; ++i) {
+        std::uint32_t index[3] = {};
+        for (std::size_t k = 0; k < corners; ++k)
+            index[k] = r.u32("vertex index");
+        if (std::any_of(index, index + corners, [&](std::uint32_t x) { return x >= nVertices; }))
+            continue;   // names a vertex the record does not hold
+        if (mode == 2)
+            m_c.gradientTriangle(v[index[0]], v[index[1]], v[index[2]]);
+        else
+            m_c.gradientRect(v[index[0]], v[index[1]], mode == 1);
+    }
 }
 
 bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record)
@@ -483,6 +550,7 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
     case kAlphaBlend: case kTransparentBlt:
         blend(type, r, record);
         break;
+    case kGradientFill: gradientFill(r); break;
     default:
         break;   // records without a drawing meaning here are skipped
     }
@@ -492,7 +560,7 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
 void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> record)
 {
     ReadRectL(r);               // bounds
-    r.u32("graphics mode");
+    const bool advanced = r.u32("graphics mode") == 2;   // GM_ADVANCED
     r.u32("x scale");
     r.u32("y scale");
     const QPointF ref = ReadPointL(r);
@@ -511,9 +579,9 @@ void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> r
     QString text;
     if (wide) {
         ByteReader s(bytes);
-        text = ReadUtf16(s, chars);
+        text = MapWideMetafileText(ReadUtf16(s, chars), m_c.state().font);
     } else {
-        text = DecodeMetafileText(bytes, m_c.state().font.charSet);
+        text = DecodeMetafileText(bytes, m_c.state().font);
     }
     std::vector<double> dx;
     if (offDx != 0 && qsizetype(chars) == text.size()) {
@@ -529,7 +597,7 @@ void EmfPlayback::text(bool wide, ByteReader& r, std::span<const std::uint8_t> r
             r.fail("dx array beyond the record");
         }
     }
-    m_c.textOut(ref, text, dx, options, rect);
+    m_c.textOut(ref, text, dx, options, rect, advanced);
 }
 
 void EmfPlayback::smallText(ByteReader& r)
@@ -537,7 +605,7 @@ void EmfPlayback::smallText(ByteReader& r)
     const QPointF ref = ReadPointL(r);
     const std::uint32_t chars = r.u32("character count");
     const std::uint32_t options = r.u32("text options");
-    r.u32("graphics mode");
+    const bool advanced = r.u32("graphics mode") == 2;   // GM_ADVANCED
     r.u32("x scale");
     r.u32("y scale");
     std::optional<QRectF> rect;
@@ -547,11 +615,11 @@ void EmfPlayback::smallText(ByteReader& r)
         return;
     QString text;
     if (options & kEtoSmallChars) {
-        text = DecodeMetafileText(r.take(chars, "string"), m_c.state().font.charSet);
+        text = DecodeMetafileText(r.take(chars, "string"), m_c.state().font);
     } else {
-        text = ReadUtf16(r, chars);
+        text = MapWideMetafileText(ReadUtf16(r, chars), m_c.state().font);
     }
-    m_c.textOut(ref, text, {}, options, rect);
+    m_c.textOut(ref, text, {}, options, rect, advanced);
 }
 
 void EmfPlayback::blend(std::uint32_t type, ByteReader& r, std::span<const std::uint8_t> record)
@@ -639,6 +707,55 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
     m_c.blit(dest, img, src, rop);
 }
 
+// Plays record after record. A record whose contents are malformed is
+// passed over and playback goes on with the next, as its size still says
+// where that begins; a size that cannot be trusted ends playback.
+void PlayRecords(EmfPlayback& playback, std::span<const std::uint8_t> data, PlayResult& result)
+{
+    ByteReader r(data);
+    bool emfPlus = false, draws = false, ended = false;
+    while (!r.atEnd()) {
+        const std::size_t start = r.position();
+        if (result.records >= kMaxRecords) {
+            result.end({result.records + 1, start, 0, "more records than a picture holds"});
+            break;
+        }
+        if (r.remaining() < 8) {
+            result.end({result.records + 1, start, 0, "the file ends inside a record's type and size"});
+            break;
+        }
+        const std::uint32_t type = r.u32("record type");
+        const std::uint32_t size = r.u32("record size");
+        ++result.records;
+        if (size < 8 || size % 4 != 0 || size - 8 > r.remaining()) {
+            result.end({result.records, start, type,
+                        "record size " + std::to_string(size) + " cannot be trusted (" +
+                            std::to_string(r.remaining() + 8) + " bytes left)"});
+            break;
+        }
+        ByteReader params = r.sub(size - 8, "record parameters");
+        const auto record = data.subspan(start, size);
+        emfPlus = emfPlus || IsEmfPlusComment(type, record);
+        draws = draws || Draws(type);
+        try {
+            if (!playback.play(type, params, record)) {
+                result.complete = result.skippedCount == 0;
+                ended = true;
+                break;
+            }
+        } catch (const ReadError& e) {
+            // A malformed record (a region cut short, a block outside its
+            // record, a bitmap that cannot be decoded): passed over.
+            result.skip({result.records, start, type, e.what()});
+        } catch (const PictureError& e) {
+            result.skip({result.records, start, type, e.what()});
+        }
+    }
+    if (!ended && !result.stopped)
+        result.end({result.records + 1, r.position(), 0, "the file ends without an end record"});
+    result.emfPlusOnly = emfPlus && !draws;
+}
+
 } // namespace
 
 PlayResult PlayEmf(QPainter& painter, const QRectF& dest, std::span<const std::uint8_t> data,
@@ -676,24 +793,7 @@ PlayResult PlayEmf(QPainter& painter, const QRectF& dest, std::span<const std::u
     canvas.setTableLimit(handles);
     EmfPlayback playback(canvas, handles);
 
-    ByteReader r(data);
-    try {
-        while (!r.atEnd() && result.records < kMaxRecords) {
-            const std::size_t start = r.position();
-            const std::uint32_t type = r.u32("record type");
-            const std::uint32_t size = r.u32("record size");
-            ++result.records;
-            if (size < 8 || size % 4 != 0 || size - 8 > r.remaining())
-                return result;
-            ByteReader params = r.sub(size - 8, "record parameters");
-            if (!playback.play(type, params, data.subspan(start, size))) {
-                result.complete = true;
-                return result;
-            }
-        }
-    } catch (const ReadError&) {
-        // A malformed record ends playback with what was drawn.
-    }
+    PlayRecords(playback, data, result);
     return result;
 }
 

@@ -114,6 +114,16 @@ public:
     void fillRegion(const QRegion& region, bool deviceUnits, const std::optional<GdiBrush>& brush);
     void invertRegion(const QRegion& region, bool deviceUnits);
 
+    // GradientFill: vertices in logical units with their colours; a
+    // rectangle shades from its first corner's colour to its second's
+    // across (horizontal) or down (vertical); a triangle blends its three.
+    struct GradientVertex {
+        QPointF at;
+        QColor color;
+    };
+    void gradientRect(const GradientVertex& a, const GradientVertex& b, bool vertical);
+    void gradientTriangle(const GradientVertex& a, const GradientVertex& b, const GradientVertex& c);
+
     // Paths (EMF).
     void beginPath();
     void endPath() { m_inPath = false; }
@@ -124,10 +134,12 @@ public:
     void strokeAndFillPath();
 
     // Text: reference point and optional rectangle in logical units, dx
-    // advances in logical units (one per code unit of text).
+    // advances in logical units (one per code unit of text). advanced: the
+    // record's graphics mode is GM_ADVANCED, where text turns with the world
+    // transform; in GM_COMPATIBLE it stays upright.
     enum : std::uint32_t { kEtoOpaque = 2, kEtoClipped = 4 };
     void textOut(QPointF ref, const QString& text, const std::vector<double>& dx,
-                 std::uint32_t options, const std::optional<QRectF>& rect);
+                 std::uint32_t options, const std::optional<QRectF>& rect, bool advanced = false);
 
     // Bitmaps. dest in logical units; src in image pixels counted from the
     // image's top. A null image means a pattern-only raster operation.

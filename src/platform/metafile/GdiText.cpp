@@ -1,6 +1,7 @@
 // Text output of the emulated device context: a GDI logical font realised
 // as a QFont, placed by the text alignment, spaced by the dx array.
 
+#include "platform/metafile/Charset.h"
 #include "platform/metafile/GdiCanvas.h"
 
 #include <QFontDatabase>
@@ -17,8 +18,14 @@ namespace {
 // cost glyph rendering time.
 constexpr double kMaxFontPixels = 4096;
 
-QString FamilyFor(const QString& face, int pitchAndFamily)
+QString FamilyFor(const GdiFont& font)
 {
+    // A symbol face's text has been turned into the characters it shows,
+    // which a text face draws (the symbol faces know only their own layout).
+    if (IsMappedSymbolFont(font))
+        return "Liberation Serif";
+    const QString& face = font.face;
+    const int pitchAndFamily = font.pitchAndFamily;
     // The faces Windows pictures name most go to their metric-compatible
     // stand-ins; another installed face is taken as it is; a missing one
     // goes by the font's family class.
@@ -42,10 +49,33 @@ QString FamilyFor(const QString& face, int pitchAndFamily)
     return "Liberation Sans";
 }
 
+// The baseline's direction on the destination, in degrees clockwise (the
+// painter's sense), for an escapement in tenths of a degree; xAxis and yAxis
+// are the logical unit vectors on the destination. GDI turns the baseline
+// counter-clockwise from the logical x axis as the logical axes stand with
+// y growing downwards, as on the device: where the mapping flips one axis
+// (a window of negative height) the turn shows clockwise, so that a label
+// written at 2700 under an upward y axis reads upwards. In the compatible
+// graphics mode text stays left to right and upright whatever the mapping
+// flips or turns; in the advanced mode it turns with the world transform.
+double BaselineAngle(QPointF xAxis, QPointF yAxis, int escapement, bool advanced)
+{
+    const double degrees = escapement / 10.0;
+    const double theta = qDegreesToRadians(degrees);
+    const bool turned = std::abs(xAxis.y()) > 1e-9 * std::abs(xAxis.x()) ||
+                        std::abs(yAxis.x()) > 1e-9 * std::abs(yAxis.y());
+    if (!advanced || !turned) {
+        const double det = xAxis.x() * yAxis.y() - xAxis.y() * yAxis.x();
+        return det < 0 ? degrees : -degrees;
+    }
+    const QPointF d = xAxis * std::cos(theta) - yAxis * std::sin(theta);
+    return qRadiansToDegrees(std::atan2(d.y(), d.x()));
+}
+
 } // namespace
 
 void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<double>& dxLogical,
-                        std::uint32_t options, const std::optional<QRectF>& rect)
+                        std::uint32_t options, const std::optional<QRectF>& rect, bool advanced)
 {
     const QTransform t = logicalToDest();
     const bool updateCp = m_st.textAlign & kTaUpdateCp;
@@ -73,10 +103,9 @@ void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<doub
         !std::isfinite(origin.x()) || !std::isfinite(origin.y()) ||
         std::abs(origin.x()) > 1e6 || std::abs(origin.y()) > 1e6)
         return;
-    const double baseAngle = qRadiansToDegrees(std::atan2(xAxis.y(), xAxis.x()));
-    const double angle = baseAngle - m_st.font.escapement / 10.0;
+    const double angle = BaselineAngle(xAxis, yAxis, m_st.font.escapement, advanced);
 
-    QFont font(FamilyFor(m_st.font.face, m_st.font.pitchAndFamily));
+    QFont font(FamilyFor(m_st.font));
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setHintingPreference(QFont::PreferNoHinting);
     // lfHeight < 0 is the character (em) height; > 0 the cell height, em

@@ -136,15 +136,17 @@ QSize NaturalSize(const PlaceableWmfHeader& h)
 
 QSize NaturalSize(const EmfHeader& h)
 {
-    // The frame is in 0.01 mm; the reference device says how many of its
-    // pixels make a millimetre. Without a usable device the bounds (already
-    // in device pixels, inclusive) give the size.
+    // The frame is in 0.01 mm and the picture is as large as it is, on a
+    // 96-dpi screen on both axes: the reference device's pixels and
+    // millimetres say how records were laid out, not how large the picture
+    // is, and a device whose pixels are not square must not stretch one axis.
+    // Without a frame the bounds (already in device pixels, inclusive) give
+    // the size.
     const std::int64_t fw = std::int64_t(h.frame.right()) - h.frame.left();
     const std::int64_t fh = std::int64_t(h.frame.bottom()) - h.frame.top();
-    if (h.deviceMillimeters.width() > 0 && h.deviceMillimeters.height() > 0 &&
-        h.devicePixels.width() > 0 && h.devicePixels.height() > 0 && (fw != 0 || fh != 0)) {
-        return QSize(std::abs(MulDiv64(fw, h.devicePixels.width(), h.deviceMillimeters.width() * 100LL)),
-                     std::abs(MulDiv64(fh, h.devicePixels.height(), h.deviceMillimeters.height() * 100LL)));
+    if (fw != 0 && fh != 0) {
+        return QSize(std::abs(MulDiv64(fw, kScreenDpi, kHimetricPerInch)),
+                     std::abs(MulDiv64(fh, kScreenDpi, kHimetricPerInch)));
     }
     const std::int64_t bw = std::int64_t(h.bounds.right()) - h.bounds.left() + 1;
     const std::int64_t bh = std::int64_t(h.bounds.bottom()) - h.bounds.top() + 1;

@@ -2,6 +2,7 @@
 // A Windows metafile picture: a placeable WMF or an EMF kept as the exact
 // bytes it was loaded from and played record by record onto a QPainter.
 
+#include "platform/metafile/PlayResult.h"
 #include "platform/picture/Graphic.h"
 
 #include <QSize>
@@ -18,6 +19,10 @@ public:
     int Width() const override { return m_size.width(); }
     int Height() const override { return m_size.height(); }
     void StretchDraw(QPainter& painter, const QRect& dest) const override;
+    // StretchDraw that says how playback went: records passed over, where
+    // it ended early, whether the file draws anything here. StretchDraw
+    // traces the same in the "sldplay.metafile" category, once a picture.
+    PlayResult Play(QPainter& painter, const QRect& dest) const;
 
     // True for an enhanced metafile, false for a placeable WMF.
     bool IsEmf() const { return m_emf; }
@@ -26,6 +31,7 @@ private:
     QByteArray m_bytes;
     QSize m_size;
     bool m_emf = false;
+    mutable bool m_traced = false;   // playback problems logged once
 };
 
 } // namespace sld

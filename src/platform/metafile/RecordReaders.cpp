@@ -37,7 +37,7 @@ GdiFont ReadLogFont16(ByteReader& r)
     std::size_t n = 0;
     while (n < name.size() && name[n] != 0)
         ++n;
-    f.face = DecodeMetafileText(name.first(n), f.charSet);
+    f.face = DecodeCharsetText(name.first(n), f.charSet);
     return f;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/GdiCanvas.h"
 #include "platform/metafile/RecordReaders.h"
+#include "platform/picture/Graphic.h"
 
 #include <QPainter>
 #include <cmath>
@@ -330,13 +331,13 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
 
 void WmfPlayback::text(ByteReader& r, bool extended)
 {
-    const int charSet = m_c.state().font.charSet;
+    const GdiFont& font = m_c.state().font;
     if (!extended) {
         const std::size_t n = r.u16("string length");
         const auto bytes = r.take(n, "string");
         if (n % 2)
             r.skip(1, "string padding");
-        m_c.textOut(ReadPointYX(r), DecodeMetafileText(bytes, charSet), {}, 0, std::nullopt);
+        m_c.textOut(ReadPointYX(r), DecodeMetafileText(bytes, font), {}, 0, std::nullopt);
         return;
     }
     const QPointF ref = ReadPointYX(r);
@@ -356,7 +357,7 @@ void WmfPlayback::text(ByteReader& r, bool extended)
         for (std::size_t i = 0; i < n; ++i)
             dx.push_back(r.i16("dx"));
     }
-    const QString text = DecodeMetafileText(bytes, charSet);
+    const QString text = DecodeMetafileText(bytes, font);
     if (text.size() != qsizetype(n))
         dx.clear();   // a multi-byte code page: the byte advances no longer line up
     m_c.textOut(ref, text, dx, options, rect);
@@ -418,6 +419,55 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
     m_c.blit(dest, img, src, rop);
 }
 
+// Plays record after record. A record whose contents are malformed is
+// passed over and playback goes on with the next, as its size still says
+// where that begins; a size that cannot be trusted ends playback.
+void PlayRecords(WmfPlayback& playback, std::span<const std::uint8_t> data, std::size_t offset,
+                 PlayResult& result)
+{
+    ByteReader r(data);
+    if (offset > data.size()) {
+        result.end({1, offset, 0, "the records begin beyond the file's end"});
+        return;
+    }
+    r.seek(offset, "records");
+    while (!r.atEnd()) {
+        const std::size_t start = r.position();
+        if (result.records >= kMaxRecords) {
+            result.end({result.records + 1, start, 0, "more records than a picture holds"});
+            return;
+        }
+        if (r.remaining() < 6) {
+            result.end({result.records + 1, start, 0, "the file ends inside a record's size and function"});
+            return;
+        }
+        const std::size_t words = r.u32("record size");
+        const std::uint16_t fn = r.u16("record function");
+        ++result.records;
+        if (words < 3 || words > (r.remaining() + 6) / 2) {
+            result.end({result.records, start, fn,
+                        "record size of " + std::to_string(words) + " words cannot be trusted (" +
+                            std::to_string(r.remaining() + 6) + " bytes left)"});
+            return;
+        }
+        ByteReader params = r.sub(words * 2 - 6, "record parameters");
+        try {
+            if (!playback.play(fn, params, words)) {
+                result.complete = result.skippedCount == 0;
+                return;
+            }
+        } catch (const ReadError& e) {
+            // A malformed record (a region cut short, a bitmap that cannot
+            // be decoded): passed over.
+            result.skip({result.records, start, fn, e.what()});
+        } catch (const PictureError& e) {
+            result.skip({result.records, start, fn, e.what()});
+        }
+    }
+    // The records ran out without an end record.
+    result.end({result.records + 1, r.position(), 0, "the file ends without an end record"});
+}
+
 } // namespace
 
 PlayResult PlayWmf(QPainter& painter, const QRectF& dest, std::span<const std::uint8_t> data,
@@ -446,24 +496,7 @@ PlayResult PlayWmf(QPainter& painter, const QRectF& dest, std::span<const std::u
     canvas.setTableLimit(std::max(header.objectCount, 1));
     WmfPlayback playback(canvas);
 
-    ByteReader r(data);
-    try {
-        r.seek(header.recordsOffset, "records");
-        while (!r.atEnd() && result.records < kMaxRecords) {
-            const std::size_t words = r.u32("record size");
-            const std::uint16_t fn = r.u16("record function");
-            ++result.records;
-            if (words < 3 || words > (r.remaining() + 6) / 2)
-                return result;
-            ByteReader params = r.sub(words * 2 - 6, "record parameters");
-            if (!playback.play(fn, params, words)) {
-                result.complete = fn == kEof;
-                return result;
-            }
-        }
-    } catch (const ReadError&) {
-        // A malformed record ends playback with what was drawn.
-    }
+    PlayRecords(playback, data, header.recordsOffset, result);
     return result;
 }
 

@@ -21,9 +21,4 @@ int CodePageOfCharset(int charset);
 // byte whose trail byte is missing, become U+FFFD.
 QString DecodeCodePage(int codePage, const QByteArray& bytes);
 
-// The Unicode character that a byte stands for in the Symbol and Wingdings
-// fonts, which carry no code page of their own; 0 where there is no
-// well-known counterpart (the caller then falls back to the code page).
-char16_t SymbolFontChar(const QString& fontName, unsigned char byte);
-
 } // namespace sld

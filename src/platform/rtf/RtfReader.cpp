@@ -3,6 +3,7 @@
 #include "platform/io/ByteReader.h"
 #include "platform/picture/Graphic.h"
 #include "platform/codepage/DoubleByte.h"
+#include "platform/codepage/SymbolFonts.h"
 #include "platform/rtf/CodePageDecoder.h"
 #include "platform/rtf/FontResolver.h"
 #include "platform/rtf/RtfPicture.h"
@@ -570,6 +571,14 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param)
             int v = param;
             if (v < 0)
                 v += 65536;
+            // A symbol face's glyphs written as U+F0xx: the symbol the byte
+            // stands for.
+            const FontEntry* fe = Font(S().chr.font);
+            if (fe && fe->symbolic && v >= 0xF020 && v <= 0xF0FF) {
+                const auto e = SymbolEncodingOf(fe->name.toStdU16String(), fe->charset);
+                if (const char16_t u = SymbolToUnicode(e, static_cast<unsigned char>(v & 0xFF)))
+                    v = u;
+            }
             TextChar(static_cast<char16_t>(std::clamp(v, 0, 0xFFFF)));
         }
         m_skipCount = st.uc;
@@ -788,8 +797,7 @@ const FontEntry* Reader::Font(int id)
     FontEntry& fe = it->second;
     if (fe.family.isEmpty()) {
         fe.family = ResolveFontFamily(fe.name, fe.cls);
-        const QString lower = fe.name.toLower();
-        fe.symbolic = fe.charset == 2 || lower.startsWith(u"symbol") || lower.startsWith(u"wingdings");
+        fe.symbolic = SymbolEncodingOf(fe.name.toStdU16String(), fe.charset) != SymbolEncoding::None;
         // Its characters are turned into Unicode ones, which a text face draws;
         // the symbol faces here know only their own encodings.
         if (fe.symbolic)
@@ -818,7 +826,7 @@ void Reader::TextByte(unsigned char b, bool raw)
         return;
     const FontEntry* fe = Font(S().chr.font);
     if (fe && fe->symbolic) {
-        if (char16_t u = SymbolFontChar(fe->name, b)) {
+        if (char16_t u = SymbolToUnicode(SymbolEncodingOf(fe->name.toStdU16String(), fe->charset), b)) {
             TextChar(u);
             return;
         }

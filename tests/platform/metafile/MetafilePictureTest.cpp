@@ -47,12 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"wmf_twips", WmfWriter(0, 0, 2880, 720, 1440).finish(), false, 192, 48},
         // The box need not start at 0; only its extent counts.
         SizeCase{"wmf_offset_box", WmfWriter(-500, 1000, 500, 1500, 1000).finish(), false, 96, 48},
-        // 0.01 mm frame 0..1000 on 10 pixels per mm.
-        SizeCase{"emf_frame_10px_per_mm", EmfWriter(99, 99, 1000, 500, 1000, 1000, 100, 100).finish(), true, 100, 50},
+        // A 10 x 5 mm frame is 37.8 x 18.9 pixels at 96 dpi, whatever the
+        // reference device's 10 pixels a millimetre.
+        SizeCase{"emf_frame_at_96_dpi_not_the_device", EmfWriter(99, 99, 1000, 500, 1000, 1000, 100, 100).finish(), true, 38, 19},
+        // A square inch frame on a device of 10 by 5 pixels a millimetre
+        // stays square: 96 x 96, not 254 x 127.
+        SizeCase{"emf_square_frame_on_unsquare_device", EmfWriter(99, 99, 2540, 2540, 1000, 1000, 100, 200).finish(), true, 96, 96},
         // 96-dpi device: 169.33 mm are 640 pixels.
         SizeCase{"emf_96_dpi_device", DiagramEmf(), true, 640, 400},
-        // Without a reference device size the bounds, inclusive, give it.
-        SizeCase{"emf_bounds_without_device", EmfWriter(49, 29, 1000, 1000, 0, 0, 0, 0).finish(), true, 50, 30},
+        // Without a frame the bounds, inclusive, give it.
+        SizeCase{"emf_bounds_without_frame", EmfWriter(49, 29, 0, 0, 0, 0, 0, 0).finish(), true, 50, 30},
         SizeCase{"logo_wmf", LogoWmf(), false, 240, 80}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -340,17 +340,40 @@ void EmfWriter::createBrush(int index, int style, std::uint32_t rgb, int hatch)
 }
 
 void EmfWriter::createFont(int index, int height, int weight, bool italic, const std::u16string& face,
-                           int escapement)
+                           int escapement, int charSet)
 {
     Bytes p;
     p.u32(std::uint32_t(index))
         .i32(height).i32(0).i32(escapement).i32(escapement).i32(weight)
-        .u8(italic).u8(0).u8(0).u8(0)   // italic, underline, strike-out, ANSI_CHARSET
+        .u8(italic).u8(0).u8(0)         // italic, underline, strike-out
+        .u8(std::uint8_t(charSet))
         .u8(0).u8(0).u8(0).u8(0);
     for (int i = 0; i < 32; ++i)
         p.u16(i < int(face.size()) ? std::uint16_t(face[std::size_t(i)]) : 0);
     record(82, p);
     m_handles = std::max(m_handles, index + 1);
+}
+
+void EmfWriter::gradientFill(const std::vector<GradientVertex>& vertices,
+                             const std::vector<std::vector<int>>& shapes, int mode)
+{
+    Bytes p;
+    p.i32(0).i32(0).i32(-1).i32(-1)   // bounds
+        .u32(std::uint32_t(vertices.size()))
+        .u32(std::uint32_t(shapes.size()))
+        .u32(std::uint32_t(mode));
+    for (const GradientVertex& v : vertices) {
+        // TRIVERTEX: 16-bit channels, the colour's byte in the high half.
+        p.i32(v.x).i32(v.y)
+            .u16(std::uint16_t(((v.rgb >> 16) & 0xFF) << 8))
+            .u16(std::uint16_t(((v.rgb >> 8) & 0xFF) << 8))
+            .u16(std::uint16_t((v.rgb & 0xFF) << 8))
+            .u16(0);
+    }
+    for (const auto& shape : shapes)
+        for (int index : shape)
+            p.u32(std::uint32_t(index));
+    record(118, p);
 }
 
 void EmfWriter::gdiComment(const std::string& data)
@@ -361,7 +384,7 @@ void EmfWriter::gdiComment(const std::string& data)
 }
 
 void EmfWriter::extTextOutW(int x, int y, int options, const int* rect, const std::u16string& text,
-                            const std::vector<int>& dx)
+                            const std::vector<int>& dx, int graphicsMode)
 {
     // Fixed part: bounds 16, graphics mode 4, scales 8, then EMRTEXT of 40
     // bytes, so the string starts 76 bytes into the record.
@@ -370,7 +393,7 @@ void EmfWriter::extTextOutW(int x, int y, int options, const int* rect, const st
     const std::uint32_t offDx = dx.empty() ? 0 : offString + stringBytes;
     Bytes p;
     p.i32(0).i32(0).i32(-1).i32(-1)   // bounds
-        .u32(1)                       // GM_COMPATIBLE
+        .u32(std::uint32_t(graphicsMode))
         .f32(1).f32(1)
         .i32(x).i32(y)
         .u32(std::uint32_t(text.size()))

@@ -136,12 +136,22 @@ public:
     void createPen(int index, int style, int width, std::uint32_t rgb);
     void createBrush(int index, int style, std::uint32_t rgb, int hatch = 0);
     void createFont(int index, int height, int weight, bool italic, const std::u16string& face,
-                    int escapement = 0);
+                    int escapement = 0, int charSet = 0);
     void selectObject(std::uint32_t index) { ints(37, {int(index)}); }
     void deleteObject(int index) { ints(40, {index}); }
     void gdiComment(const std::string& data);
+    // EMR_GRADIENTFILL: vertices with 0xRRGGBB colours, shapes naming two
+    // (rectangles, mode 0 horizontal, 1 vertical) or three vertices
+    // (triangles, mode 2).
+    struct GradientVertex {
+        int x, y;
+        std::uint32_t rgb;
+    };
+    void gradientFill(const std::vector<GradientVertex>& vertices, const std::vector<std::vector<int>>& shapes,
+                      int mode);
+    // graphicsMode: GM_COMPATIBLE 1 or GM_ADVANCED 2, as the record says.
     void extTextOutW(int x, int y, int options, const int* rect, const std::u16string& text,
-                     const std::vector<int>& dx);
+                     const std::vector<int>& dx, int graphicsMode = 1);
     // EMR_STRETCHDIBITS with SRCCOPY.
     void stretchDiBits(int x, int y, int w, int h, const std::string& header, const std::string& bits,
                        int srcW, int srcH);

@@ -172,6 +172,14 @@ const Snippet kSnippets[] = {
     {"BinaryDataIsNotLexed", "{\\rtf1 a{\\*\\blob\\bin3 {}\\}b}", u"ab", nullptr},
     {"ListTextIsShown", WithFonts("{\\pntext\\f3\\'b7\\tab}\\li360\\fi-360 item"),
      u"\u2022\titem", nullptr},
+    // Symbol's bytes through the code-page service's table, the signs
+    // beyond its Greek letters too.
+    {"SymbolFaceSignsAndGreek", WithFonts("\\f3 W\\'c5\\'ce\\'e5"), u"\u03A9\u2295\u2208\u2211", nullptr},
+    // Word writes a Symbol bullet as \u-3913 (U+F0B7), the face's own code.
+    {"SymbolFacePrivateUseUnicode", WithFonts("\\f3\\u-3913?\\u-3867?"), u"\u2022\u2211", nullptr},
+    {"MtExtraFaceByName",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fnil\\fcharset2 MT Extra;}}\\f1 \\'4c\\'68}",
+     u"\u22EF\u210F", nullptr},
     {"FontFamiliesThroughFontconfig", WithFonts("\\f0 a\\f1 b\\f2 c\\f4 d\\f9 e"), u"abcde",
      [](const TRichTextEngine& e) {
          EXPECT_EQ(CharAt(e, 0).fontFamilies().toStringList(), QStringList{"Liberation Serif"});

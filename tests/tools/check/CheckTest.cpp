@@ -238,6 +238,34 @@ Bytes showWithPart1(const Bytes& stream1)
     return w.Build();
 }
 
+// An EMF of 100 x 100 pixels (a square inch frame) holding the given
+// records between its header and its end record.
+std::string emf(const std::string& records)
+{
+    std::string b;
+    auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b += char(v >> (8 * i)); };
+    const std::uint32_t total = 88 + std::uint32_t(records.size()) + 20;
+    u32(1); u32(88);                                  // EMR_HEADER and its size
+    u32(0); u32(0); u32(99); u32(99);                 // bounds, device pixels
+    u32(0); u32(0); u32(2540); u32(2540);             // frame, 0.01 mm
+    u32(0x464D4520); u32(0x10000); u32(total);        // " EMF", version, file size
+    u32(3); u32(1);                                   // records; handles, reserved
+    u32(0); u32(0); u32(0);                           // no description, no palette
+    u32(1024); u32(768); u32(270); u32(203);          // reference device
+    b += records;
+    u32(14); u32(20); u32(0); u32(16); u32(20);       // EMR_EOF
+    return b;
+}
+
+// An EMR_COMMENT with an EMF+ header record (type 0x4001, 28 bytes).
+const std::string kEmfPlusComment = std::string("\x46\0\0\0\x2C\0\0\0\x20\0\0\0EMF+", 16) +
+                                    std::string("\x01\x40\x01\0\x1C\0\0\0\x10\0\0\0\x02\x10\xC0\xDB"
+                                                "\0\0\0\0\x60\0\0\0\x60\0\0\0", 28);
+// EMR_EXTSELECTCLIPRGN naming 48 bytes of region data and holding 32.
+const std::string kShortRegion = std::string("\x4B\0\0\0\x30\0\0\0\x30\0\0\0\x05\0\0\0", 16) +
+                                 std::string("\x20\0\0\0\x01\0\0\0\x01\0\0\0\x10\0\0\0", 16) +
+                                 std::string(16, '\0');
+
 class CheckDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(CheckDamage, IsFoundAndPlaced)
@@ -299,6 +327,16 @@ INSTANTIATE_TEST_SUITE_P(
                            {rawBigPartRecord(1, "BMx"), kText, rawBigPartRecord(2, "no metafile")})));
                    },
                    "part 1 (slide 1), record 2 (TDemoMetafile) at decompressed offset", 2},
+        // A metafile of EMF+ records only draws nothing here.
+        DamageCase{"EmfPlusOnlyPicture",
+                   [] { return showWithPart1(sld::CompressPart(part({kText, rawBigPartRecord(2, emf(kEmfPlusComment))}))); },
+                   "part 1 (slide 1), record 1 (TDemoMetafile) at decompressed offset 38: ", 1,
+                   "the metafile cannot be drawn: it holds only EMF+ records, which are not played"},
+        // A malformed metafile record is passed over, and said so.
+        DamageCase{"MetafileRecordPassedOver",
+                   [] { return showWithPart1(sld::CompressPart(part({kText, rawBigPartRecord(2, emf(kShortRegion))}))); },
+                   "part 1 (slide 1), record 1 (TDemoMetafile) at decompressed offset 38: ", 1,
+                   "metafile record 2 (type 75) at offset 88: "},
         DamageCase{"RecordSizeBelowSix",
                    [] {
                        return showWithPart1(sld::CompressPart(part({kText, Bytes{3, 0, 5, 0, 0, 0}})));

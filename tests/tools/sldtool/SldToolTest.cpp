@@ -153,6 +153,35 @@ QByteArray wmf()
     return b;
 }
 
+// A Windows metafile as programs write it to disk: no placeable header, a
+// window of 1440 x 720 twips set by its records.
+QByteArray bareWmf()
+{
+    QByteArray b;
+    auto u16 = [&](unsigned v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+    u16(1); u16(9); u16(0x300); u32(9 + 4 + 5 + 3);  // type, header words, version, size in words
+    u16(0); u32(5); u16(0);                      // objects, largest record, parameters
+    u32(4); u16(0x0103); u16(8);                 // SetMapMode(MM_ANISOTROPIC)
+    u32(5); u16(0x020C); u16(720); u16(1440);    // SetWindowExt: height, width
+    u32(3); u16(0);                              // end record
+    return b;
+}
+
+TEST(SldTool, PackGivesABareWmfItsPlaceableHeader)
+{
+    const QString dir = sldtest::scratchDir("sldtool-bare-wmf");
+    writeFile(dir + "/m.wmf", bareWmf());
+    writeFile(dir + "/manifest.json", R"({"slides": [{"items": [{"type": "metafile", "file": "m.wmf"}]}]})");
+    const ToolRun pack = sldtool({"pack", dir + "/manifest.json", "-o", dir + "/x.sld"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err.toStdString();
+    const QJsonObject item = infoJson(dir + "/x.sld")["parts"][1]["records"][0].toObject();
+    EXPECT_EQ(item["format"].toString(), "wmf");
+    // 1440 x 720 twips are 1 x 0.5 inches.
+    EXPECT_EQ(item["width"].toInt(), 96);
+    EXPECT_EQ(item["height"].toInt(), 48);
+}
+
 TEST(SldTool, InfoListsEveryClassWithItsFields)
 {
     const QString dir = sldtest::scratchDir("sldtool-classes");
