@@ -117,18 +117,28 @@ void FillWhite(QWidget* widget)
     widget->setPalette(pal);
 }
 
-QScreen* PlayerScreen()
+// The screen --screen names, else the primary one.
+QScreen* PlayerScreen(int Number)
 {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (Number >= 0 && Number < screens.size())
+        return screens[Number];
     return QGuiApplication::primaryScreen();
 }
 
+// The client size of the --window preview: the reference screen.
+constexpr QSize PreviewClientSize(1024, 768);
+
 } // namespace
 
-TFrmDemo::TFrmDemo(std::string ExecutablePath)
+TFrmDemo::TFrmDemo(std::string ExecutablePath) : TFrmDemo(ShowOptions(ExecutablePath)) {}
+
+TFrmDemo::TFrmDemo(TStartupOptions Start)
     // Borderless and covering the screen (FormCreate), but not kept above
-    // other windows: its dialogs must come up above it.
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      FExecutablePath(std::move(ExecutablePath))
+    // other windows: its dialogs must come up above it. A preview is an
+    // ordinary window with a title bar.
+    : QWidget(nullptr, Start.Windowed ? Qt::WindowFlags(Qt::Window) : Qt::Window | Qt::FramelessWindowHint),
+      FStart(std::move(Start))
 {
     InitAppResources();
     CreateControls();
@@ -255,7 +265,7 @@ void TFrmDemo::resizeEvent(QResizeEvent* e)
 
 int TFrmDemo::ScreenBitsPerPixel() const
 {
-    QScreen* s = PlayerScreen();
+    QScreen* s = PlayerScreen(FStart.Screen);
     return s ? s->depth() : 32;
 }
 
@@ -263,7 +273,7 @@ int TFrmDemo::ScreenPixelsPerInch() const
 {
     // Slides are composed in device pixels: a scaled screen has that many
     // more dots per inch.
-    QScreen* s = PlayerScreen();
+    QScreen* s = PlayerScreen(FStart.Screen);
     if (!s)
         return 96;
     return int(std::lround(s->logicalDotsPerInch() * s->devicePixelRatio()));
@@ -287,7 +297,7 @@ void TFrmDemo::FormCreate()
     FBusy = false;
     FReady = true;
 
-    QScreen* screen = PlayerScreen();
+    QScreen* screen = PlayerScreen(FStart.Screen);
     const QSize logical = screen ? screen->geometry().size() : QSize();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     const QSize device(int(std::lround(logical.width() * ratio)),
@@ -303,7 +313,7 @@ void TFrmDemo::FormCreate()
     ProcessMessages();
 
     FPayload = std::make_unique<TDemoPayload>();
-    if (!FPayload->LoadPayload(FExecutablePath)) {
+    if (!FPayload->LoadPayload(FStart.File, FStart.OwnExecutable ? TPayloadFile::Executable : TPayloadFile::Any)) {
         FailStartup(DamagedFileText());
         return;
     }
@@ -323,9 +333,17 @@ void TFrmDemo::FormCreate()
 
 void TFrmDemo::CoverScreen()
 {
-    // Full screen by our own geometry: there may be no window manager.
-    QScreen* screen = PlayerScreen();
-    setGeometry(QRect(QPoint(0, 0), screen ? screen->geometry().size() : size()));
+    QScreen* screen = PlayerScreen(FStart.Screen);
+    if (FStart.Windowed) {
+        // The window manager places the preview; without one it stands at
+        // the screen's top left.
+        if (screen)
+            move(screen->geometry().topLeft());
+        resize(PreviewClientSize);
+    } else {
+        // Full screen by our own geometry: there may be no window manager.
+        setGeometry(screen ? screen->geometry() : QRect(QPoint(0, 0), size()));
+    }
     // A hidden window gets its resize event only when shown; the anchored
     // controls follow the new size at once, as they always did.
     PlaceAnchoredControls();

@@ -8,6 +8,7 @@
 // navigation, the transition and the clip handling slot in as methods of
 // this class: the handlers are named methods wired to their controls here.
 
+#include "app/StartupOptions.h"
 #include "demo/DemoFrame.h"
 #include "demo/DemoGraphic.h"
 #include "demo/Payload.h"
@@ -48,6 +49,9 @@ public:
     // The window of the presentation carried by the executable at
     // ExecutablePath (the player passes its own). FormCreate runs here.
     explicit TFrmDemo(std::string ExecutablePath);
+    // The window of what the start-up options ask to play, in a window of
+    // its own (--window) or covering the screen they pick.
+    explicit TFrmDemo(TStartupOptions Start);
     ~TFrmDemo() override;
 
     bool Ready() const { return FReady; }
@@ -98,7 +102,8 @@ private:
     void FormActivate();
     void FormDestroy();
     void SortCommonPart();
-    // Places the window at (0, 0) with the screen's size.
+    // Places the window at the screen's top left with the screen's size;
+    // with --window, gives it the preview size instead.
     void CoverScreen();
     // Start-up has failed with Message (ANSI code page): the window is left
     // empty and white for the message to stand over.
@@ -187,7 +192,8 @@ private:
 
     // The work bitmap's canvas font, which carries over between items.
     TCanvasFont FWorkFont;
-    std::string FExecutablePath;
+    // What to play and where (see StartupOptions.h).
+    TStartupOptions FStart;
 };
 
 } // namespace sld

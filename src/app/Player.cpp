@@ -10,11 +10,11 @@
 
 namespace sld {
 
-int RunPlayer(const std::string& ExecutablePath)
+int RunPlayer(const TStartupOptions& Start)
 {
     SetApplicationTitle("Demo");
     ShowWaitForm();
-    TFrmDemo form(ExecutablePath);
+    TFrmDemo form(Start);
     // The message dialogs belong to it, also before a window manager has
     // made it the active window.
     SetMainWindow(&form);
@@ -28,6 +28,11 @@ int RunPlayer(const std::string& ExecutablePath)
         return QApplication::exec();
     ShowMessageDialog(form.ErrorText(), dkError, {dbOK}, 0);
     return 1;
+}
+
+int RunPlayer(const std::string& ExecutablePath)
+{
+    return RunPlayer(ShowOptions(ExecutablePath));
 }
 
 } // namespace sld

@@ -1,11 +1,8 @@
-// sldplay: plays the presentation carried inside its own executable.
+// sldplay: plays the presentation carried inside its own executable, or,
+// with nothing stamped, the one named on its command line.
 #include "app/Player.h"
-#include "platform/system/ExePath.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return sld::RunPlayer(sld::OwnExecutablePath());
+    return sld::PlayerMain(argc, argv);
 }

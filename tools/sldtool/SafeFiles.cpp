@@ -30,6 +30,7 @@ std::string Local(const QString& s) { return QFile::encodeName(s).toStdString();
 class TFd {
 public:
     explicit TFd(int fd) : m_fd(fd) {}
+    TFd(TFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
     ~TFd()
     {
         if (m_fd >= 0)
@@ -104,19 +105,28 @@ QByteArray ReadOpened(int fd, const std::string& shown, std::int64_t size)
     return bytes;
 }
 
-QByteArray ReadChecked(const QString& path, const TInputRule* rule, std::int64_t maxBytes)
+// The regular file at path, opened, with its status; InputError with the
+// reason otherwise.
+TFd OpenRegular(const QString& path, struct stat& st)
 {
     const std::string shown = path.toStdString();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below like any file that is not a regular one.
-    const TFd fd(::open(Local(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    TFd fd(::open(Local(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         throw InputError("cannot read " + shown + ": " + SystemMessage(errno));
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw InputError("cannot read " + shown + ": " + SystemMessage(errno));
     if (!S_ISREG(st.st_mode))
         throw InputError("cannot read " + shown + ": it is " + KindOf(st.st_mode) + ", and only regular files are read");
+    return fd;
+}
+
+QByteArray ReadChecked(const QString& path, const TInputRule* rule, std::int64_t maxBytes)
+{
+    const std::string shown = path.toStdString();
+    struct stat st {};
+    const TFd fd = OpenRegular(path, st);
     if (st.st_size > maxBytes)
         throw InputError("cannot read " + shown + ": it is " + std::to_string(st.st_size) + " bytes, more than the " +
                          std::to_string(maxBytes) + " that a record can hold");
@@ -143,6 +153,12 @@ QByteArray ReadInputFile(const QString& path, const TInputRule& rule, std::int64
 QByteArray ReadRegularFile(const QString& path, std::int64_t maxBytes)
 {
     return ReadChecked(path, nullptr, maxBytes);
+}
+
+void RequireRegularFile(const QString& path)
+{
+    struct stat st {};
+    OpenRegular(path, st);
 }
 
 // One file of the target folder, open for writing.

@@ -34,6 +34,9 @@ QByteArray ReadInputFile(const QString& path, const TInputRule& rule,
 
 // Only the regular-file and size rules, for files given on the command line.
 QByteArray ReadRegularFile(const QString& path, std::int64_t maxBytes = kMaxEmbeddedFile);
+// InputError "cannot read PATH: <the system's reason>" unless path is a
+// regular file that can be opened for reading; reads nothing.
+void RequireRegularFile(const QString& path);
 
 // The folder extract writes into: made if missing, then opened once; every
 // file is created relative to that handle with O_NOFOLLOW. An existing

@@ -1,0 +1,53 @@
+#pragma once
+// A file the tool writes, put in place only once it is whole: the bytes go
+// to a temporary file in the target's folder, which is renamed over the
+// target when the command is done with it. Until then the target keeps what
+// it had, and the temporary file goes again when the command fails or is
+// interrupted (Ctrl+C, SIGTERM, SIGHUP: the handler removes it and lets the
+// signal end the tool as it would have), so no truncated PNG or PDF is ever
+// left behind. "-" stands for stdout where a command allows it.
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace sldtool {
+
+class TOutputFile {
+public:
+    enum class TMode { Plain, Executable };
+
+    // Opens the temporary file beside path (or stdout for "-" when
+    // stdoutAllowed; else "-" is a usage error). InputError with the
+    // system's reason when it cannot be made.
+    TOutputFile(const QString& path, bool stdoutAllowed, TMode mode = TMode::Plain);
+    // Removes the temporary file unless Commit() ran.
+    ~TOutputFile();
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    // Where the bytes go.
+    QIODevice& Device() { return m_file; }
+    bool IsStdout() const { return m_stdout; }
+    const QString& Path() const { return m_path; }
+
+    // Flushes, sets the mode and renames the temporary file over the target
+    // (for stdout: flushes). InputError with the reason when that fails.
+    void Commit();
+
+private:
+    QString m_path;
+    QString m_temp;
+    bool m_stdout = false;
+    bool m_committed = false;
+    TMode m_mode;
+    QFile m_file;
+    int m_slot = -1;
+};
+
+// Writes bytes to path as TOutputFile does.
+void WriteOutputFile(const QString& path, const QByteArray& bytes, bool stdoutAllowed,
+                     TOutputFile::TMode mode = TOutputFile::TMode::Plain);
+
+} // namespace sldtool
