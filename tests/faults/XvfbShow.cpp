@@ -66,11 +66,13 @@ settle() {
   echo "the screen did not settle" >&2
   return 1
 }
+# start [ARGS]: starts $show with ARGS (a show ignores them; the player with
+# nothing stamped plays the file they name).
 start() {
   if [ "$player_fsize_kb" -gt 0 ]; then
-    (ulimit -f "$player_fsize_kb"; trap '' XFSZ; exec "$show") >"$out/player.log" 2>&1 &
+    (ulimit -f "$player_fsize_kb"; trap '' XFSZ; exec "$show" "$@") >"$out/player.log" 2>&1 &
   else
-    "$show" >"$out/player.log" 2>&1 &
+    "$show" "$@" >"$out/player.log" 2>&1 &
   fi
   pid=$!
   for i in $(seq 150); do

@@ -113,7 +113,8 @@ struct TXServer {
 
 // Runs `body` after the shell functions, on a fresh Xvfb of its own (and
 // with openbox when `server` says so). In the script: $out is `dir`, $show
-// the show, $TMPDIR the player's temporary directory (dir/tmp, made empty),
+// the show (or the player with nothing stamped, given a file by `start
+// FILE`), $TMPDIR the player's temporary directory (dir/tmp, made empty),
 // limited as `limit` says. `props NAME` writes what the window manager sees
 // of the player's windows into dir/NAME.props (see ReadWindows).
 TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTempLimit limit = {},
