@@ -3,8 +3,9 @@
 // to a temporary file in the target's folder, which is renamed over the
 // target when the command is done with it. Until then the target keeps what
 // it had, and the temporary file goes again when the command fails or is
-// interrupted (Ctrl+C, SIGTERM, SIGHUP: the handler removes it and lets the
-// signal end the tool as it would have), so no truncated PNG or PDF is ever
+// interrupted (Ctrl+C, SIGTERM, SIGHUP: the handler removes it and passes
+// the signal on to what handled it before, the private directory's cleanup,
+// which ends the tool as it would have), so no truncated PNG or PDF is ever
 // left behind. "-" stands for stdout where a command allows it.
 
 #include <QFile>

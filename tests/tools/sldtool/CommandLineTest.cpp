@@ -16,6 +16,7 @@
 #include <string>
 
 // Failed comparisons print Qt's texts as UTF-8.
+inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
 
@@ -220,8 +221,9 @@ class SldToolInterrupted : public testing::TestWithParam<InterruptCase> {};
 
 // The tool is stopped with its output written whole to the temporary file,
 // just before the rename (a test hook), and then interrupted: the signal
-// ends it as it would have, the temporary file is gone, and the target
-// keeps what it held before.
+// ends it as it would have, the temporary file and the private directory
+// the clips were decoded into are gone, and the target keeps what it held
+// before.
 TEST_P(SldToolInterrupted, LeavesNoPartialFileAndTheOldOneAsItWas)
 {
     const InterruptCase& c = GetParam();
@@ -235,6 +237,9 @@ TEST_P(SldToolInterrupted, LeavesNoPartialFileAndTheOldOneAsItWas)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SLDTOOL_TEST_STOP_BEFORE_RENAME", "1");
+    // Its private directory for the clips, which the signal must not leave.
+    const QString tmp = sldtest::scratchDir(QString("sldtool-interrupted-tmp-") + c.name);
+    env.insert("TMPDIR", tmp);
     p.setProcessEnvironment(env);
     p.start(kTool, args);
     ASSERT_TRUE(p.waitForStarted());
@@ -255,6 +260,8 @@ TEST_P(SldToolInterrupted, LeavesNoPartialFileAndTheOldOneAsItWas)
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "the signal did not end the tool";
     EXPECT_EQ(readFile(out), "what was there before");
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"out"});
+    EXPECT_EQ(QDir(tmp).entryList({"sldplay-*"}, QDir::AllEntries | QDir::Hidden), QStringList{})
+        << "the private directory was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
