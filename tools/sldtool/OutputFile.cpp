@@ -32,27 +32,35 @@ constexpr int kSlots = 8;
 char g_tempPaths[kSlots][PATH_MAX];
 std::atomic<bool> g_slotUsed[kSlots];
 
-void RemoveTempsAndDie(int sig)
+// What each signal did before: the tool's private directory's cleanup
+// (which sldtool hooks first), or the default action.
+struct sigaction g_previous[NSIG];
+
+void RemoveTempsAndPassOn(int sig)
 {
+    const int saved = errno;
     for (int i = 0; i < kSlots; ++i)
         if (g_slotUsed[i].load())
             ::unlink(g_tempPaths[i]);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    errno = saved;
+    // Installed with SA_RESETHAND and SA_NODEFER: with the action before
+    // back, raising the signal again does what it would have done.
+    ::sigaction(sig, &g_previous[sig], nullptr);
+    ::raise(sig);
 }
 
 void InstallHandlers()
 {
     static const bool installed = [] {
         for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-            struct sigaction old {};
-            ::sigaction(sig, nullptr, &old);
+            ::sigaction(sig, nullptr, &g_previous[sig]);
             // A signal the tool was started with ignored (nohup) stays so.
-            if (old.sa_handler == SIG_IGN)
+            if (g_previous[sig].sa_handler == SIG_IGN)
                 continue;
             struct sigaction action {};
-            action.sa_handler = RemoveTempsAndDie;
+            action.sa_handler = RemoveTempsAndPassOn;
             sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND | SA_NODEFER;
             ::sigaction(sig, &action, nullptr);
         }
         return true;

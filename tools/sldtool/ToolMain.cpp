@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "platform/log/Log.h"
+#include "platform/tempfile/TempFile.h"
 
 #include <QGuiApplication>
 
@@ -11,6 +12,9 @@ namespace sldtool {
 int ToolMain(int argc, char** argv)
 {
     sld::QuietRuntimeDirWarning();
+    // The private directory's cleanup on signals comes first, so that the
+    // outputs' own (OutputFile.h) can pass the signals on to it.
+    sld::HookPrivateTempDirCleanup();
     // render draws text, which needs the graphical application object; with
     // no display named it draws off-screen.
     if (!std::getenv("QT_QPA_PLATFORM"))
