@@ -140,6 +140,10 @@ TFrmDemo::TFrmDemo(TStartupOptions Start)
     : QWidget(nullptr, Start.Windowed ? Qt::WindowFlags(Qt::Window) : Qt::Window | Qt::FramelessWindowHint),
       FStart(std::move(Start))
 {
+    // Made on the screen --screen names: on a display of several X screens
+    // a window cannot be moved to another one later.
+    if (QScreen* screen = PlayerScreen(FStart.Screen); screen && screen != QGuiApplication::primaryScreen())
+        setScreen(screen);
     InitAppResources();
     CreateControls();
     FormCreate();

@@ -77,7 +77,8 @@ int PlayerMain(int argc, char** argv)
     // Without a display the line above is all; with one the player goes on
     // to its own message 100 over the empty window, as a show would.
     const bool unplayable = reportUnplayable(options);
-    if (const auto reason = NoDisplayReason()) {
+    TDisplayCheck display;
+    if (const auto& reason = display.NoDisplayReason()) {
         if (!unplayable)
             printTo(stderr, "sldplay: no display: " + *reason + "\n");
         return 1;
@@ -85,6 +86,7 @@ int PlayerMain(int argc, char** argv)
     // The toolkit sees no argument of ours (nor a show's): only the name.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
+    display.Release();
     if (reportMissingScreen(options))
         return 1;
     const int status = RunPlayer(options);

@@ -30,7 +30,7 @@ player_fsize_kb=%5
 servers=
 trap 'kill $servers 2>/dev/null' EXIT
 rm -f "$out/.display"
-Xvfb -displayfd 3 -screen 0 %6x24 -nolisten tcp 3>"$out/.display" >"$out/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 %6x24 %8 -nolisten tcp 3>"$out/.display" >"$out/xvfb.log" 2>&1 &
 servers=$!
 for i in $(seq 100); do [ -s "$out/.display" ] && break; sleep 0.1; done
 [ -s "$out/.display" ] || { echo "Xvfb failed to start" >&2; exit 4; }
@@ -85,6 +85,7 @@ start() {
   exit 3
 }
 shot() { import -window root "$out/$1.png"; }
+shot1() { import -display "$DISPLAY.1" -window root "$out/$1.png"; }
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.1; }
 next() { click %3; }
 endbutton() { click %4; }
@@ -271,7 +272,12 @@ TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTe
                                     PointArg(EndButton()),
                                     QString::number(limit.Kind == TTempLimit::FileSize ? limit.Kb : 0),
                                     QString("%1x%2").arg(server.Screen.width()).arg(server.Screen.height()),
-                                    QString::fromLatin1(DesktopName(server.Desktop))) +
+                                    QString::fromLatin1(DesktopName(server.Desktop)),
+                                    server.SecondScreen.isEmpty()
+                                        ? QString()
+                                        : QString("-screen 1 %1x%2x24")
+                                              .arg(server.SecondScreen.width())
+                                              .arg(server.SecondScreen.height())) +
                            body;
     if (!WriteFile(dir + "/run.sh", script.toUtf8())) {
         run.output = "cannot write the script";

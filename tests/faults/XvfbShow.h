@@ -109,6 +109,9 @@ inline const TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox};
 struct TXServer {
     TDesktop Desktop = TDesktop::Bare;
     QSize Screen{kWidth, kHeight};
+    // A second X screen of the display (":N.1") when not empty; `shot1 NAME`
+    // shoots it.
+    QSize SecondScreen;
 };
 
 // Runs `body` after the shell functions, on a fresh Xvfb of its own (and

@@ -3,7 +3,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <string_view>
 
 namespace sld {
 
@@ -15,38 +14,50 @@ std::string env(const char* name)
     return value ? value : "";
 }
 
-// Why X cannot be reached, or nothing.
-std::optional<std::string> noX()
-{
-    const std::string display = env("DISPLAY");
-    if (display.empty())
-        return "DISPLAY is not set";
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed)
-        return "cannot open the X display " + display;
-    return std::nullopt;
-}
-
 } // namespace
 
-std::optional<std::string> NoDisplayReason()
+TDisplayCheck::TDisplayCheck()
 {
     // QT_QPA_PLATFORM may list platforms to try in turn, "wayland;xcb".
     const std::string platforms = env("QT_QPA_PLATFORM");
     const bool wantsX = platforms.empty() || platforms.find("xcb") != std::string::npos;
     const bool wantsWayland = platforms.empty() || platforms.find("wayland") != std::string::npos;
     if (!wantsX && !wantsWayland)
-        return std::nullopt;
+        return;
     if (wantsWayland && !env("WAYLAND_DISPLAY").empty())
-        return std::nullopt;
-    if (!wantsX)
-        return std::string("WAYLAND_DISPLAY is not set");
-    std::optional<std::string> x = noX();
-    if (x && wantsWayland)
-        *x += " (nor WAYLAND_DISPLAY)";
-    return x;
+        return;
+    if (!wantsX) {
+        m_reason = "WAYLAND_DISPLAY is not set";
+        return;
+    }
+    m_reason = noX();
+    if (m_reason && wantsWayland)
+        *m_reason += " (nor WAYLAND_DISPLAY)";
+}
+
+TDisplayCheck::~TDisplayCheck()
+{
+    Release();
+}
+
+void TDisplayCheck::Release()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    m_connection = nullptr;
+}
+
+std::optional<std::string> TDisplayCheck::noX()
+{
+    const std::string display = env("DISPLAY");
+    if (display.empty())
+        return "DISPLAY is not set";
+    m_connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(m_connection) != 0) {
+        Release();
+        return "cannot open the X display " + display;
+    }
+    return std::nullopt;
 }
 
 } // namespace sld

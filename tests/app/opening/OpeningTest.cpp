@@ -243,6 +243,86 @@ finish 20
 INSTANTIATE_TEST_SUITE_P(Desktops, PlayerPreview, testing::ValuesIn(kDesktops),
                          [](const testing::TestParamInfo<TDesktop>& i) { return std::string(DesktopName(i.param)); });
 
+// -------------------------------------------------- --screen
+
+// A display of two X screens, 1280 x 1024 (":N.0") and 1024 x 768 (":N.1"):
+// --screen picks the one the show covers, with the slide composed for it.
+struct TScreenCase {
+    const char* Name;
+    const char* Screen;  // the value of --screen
+    const char* Shoot;   // the harness's function that shoots that screen
+    QSize Size;
+};
+
+void PrintTo(const TScreenCase& c, std::ostream* os) { *os << c.Name; }
+
+class PlayerScreens : public testing::TestWithParam<TScreenCase> {};
+
+TEST_P(PlayerScreens, TheShowCoversTheScreenNamed)
+{
+    const TScreenCase& c = GetParam();
+    if (const QString tool = MissingTool(); !tool.isEmpty())
+        GTEST_SKIP() << tool << " is missing";
+    const QString dir = sldtest::scratchDir(QString("opening-screen-%1").arg(c.Name));
+    QString error;
+    const TShowFiles files = MakeShowFiles(dir, &error);
+    ASSERT_FALSE(files.Ours.isEmpty()) << error;
+    const TRun run = RunOnXvfb(dir, Bin("sldplay"), QString(R"SH(
+start --screen %1 '%2'
+props shown
+%3 shown
+kill -TERM $pid
+finish 20
+)SH").arg(c.Screen, files.Bare, c.Shoot),
+                               {}, TXServer{TDesktop::Bare, {kWidth, kHeight}, {1024, 768}});
+    ASSERT_TRUE(run.finished) << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadText(dir + "/player.log"), "") << "the player said something";
+    const TWindowList seen = ReadWindows(dir, "shown");
+    ASSERT_EQ(seen.Windows.size(), 1u);
+    EXPECT_EQ(seen.Windows[0].Geometry, QRect(QPoint(0, 0), c.Size)) << "not covering the screen named";
+
+    QProcess p;
+    p.start(Bin("sldtool"), {"render", files.Bare, "--slide", "1", "--size",
+                             QString("%1x%2").arg(c.Size.width()).arg(c.Size.height()), "-o", dir + "/expected.png"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QRect panel(c.Size.width() - 420, c.Size.height() - 2 - 27, 420, 27);
+    const auto withoutPanel = [&](const QImage& image) {
+        QImage out = image.convertToFormat(QImage::Format_RGB32);
+        QPainter(&out).fillRect(panel, Qt::black);
+        return out;
+    };
+    const QImage shot(dir + "/shown.png");
+    ASSERT_EQ(shot.size(), c.Size);
+    EXPECT_TRUE(sldtest::imagesMatch(withoutPanel(shot), withoutPanel(QImage(dir + "/expected.png")), {0, 0.0},
+                                     QString("opening-screen-%1").arg(c.Name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlayerScreens,
+                         testing::Values(TScreenCase{"First", "0", "shot", {kWidth, kHeight}},
+                                         TScreenCase{"Second", "1", "shot1", {1024, 768}}),
+                         [](const testing::TestParamInfo<TScreenCase>& i) { return std::string(i.param.Name); });
+
+TEST(PlayerScreens, AScreenThatIsNotThereIsSaidAndNothingShown)
+{
+    if (const QString tool = MissingTool(); !tool.isEmpty())
+        GTEST_SKIP() << tool << " is missing";
+    const QString dir = sldtest::scratchDir("opening-screen-missing");
+    QString error;
+    const TShowFiles files = MakeShowFiles(dir, &error);
+    ASSERT_FALSE(files.Ours.isEmpty()) << error;
+    const TRun run = RunOnXvfb(dir, Bin("sldplay"), QString(R"SH(
+"$show" --screen 2 '%1' >"$out/player.log" 2>&1
+echo $? >"$out/status"
+)SH").arg(files.Bare),
+                               {}, TXServer{TDesktop::Bare, {kWidth, kHeight}, {1024, 768}});
+    ASSERT_TRUE(run.finished) << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadText(dir + "/player.log"), "sldplay: there is no screen 2 (screens 0 to 1)");
+    EXPECT_EQ(ReadText(dir + "/status"), "1");
+}
+
 // -------------------------------------------------- without a display
 
 struct TBareCase {
