@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "sldtool info: cannot read %D/none.sld: No such file or directory\n"},
         TextCase{"Directory", {"render", "%D", "--slide", "1", "-o", "%D/x.png"}, 1,
                  "sldtool render: cannot read %D: it is a directory, and only regular files are read\n"},
+        TextCase{"OutputFolderMissing", {"render", "%S", "--slide", "1", "-o", "%D/gone/x.png"}, 1,
+                 "sldtool render: cannot write %D/gone/x.png: No such file or directory\n"},
         TextCase{"NoPresentationInfo", {"info", "%D/notes.txt"}, 1,
                  "sldtool info: no presentation found in %D/notes.txt\n"},
         TextCase{"NoPresentationBundle", {"bundle", "%D/notes.txt", "-o", "%D/x", "--player", "%D/notes.txt"}, 1,
