@@ -13,3 +13,5 @@ cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/packages/*.deb
 (cd "$build" && cpack -G DEB --config CPackConfig.cmake)
 ls -l "$build"/packages/*.deb
+# Debian's checker; the package test (ctest -R package) holds the package to it too.
+lintian --info --fail-on error,warning "$build"/packages/*.deb

@@ -1,6 +1,13 @@
 # The Debian package: sldplay and sldtool in /usr/bin, their man pages
-# (gzipped at build time) and the README in /usr/share/doc/sldplay.
-# ./package.sh builds it; tests/package checks it.
+# (gzipped at build time), the README with its pictures, the copyright file
+# and the changelog in /usr/share/doc/sldplay, and the desktop integration
+# from packaging/: the desktop entry, the MIME type of bare presentations and
+# the icon (the SVG, and PNGs rendered from it at build time).
+# ./package.sh builds it; tests/package checks it, lintian included.
+#
+# The caches of desktop entries, MIME types and icons are brought up to date
+# by the file triggers of desktop-file-utils, shared-mime-info and the icon
+# theme's cache, so the package carries no maintainer scripts.
 #
 # The binaries are stripped with eu-strip, which leaves the program headers
 # where they are: GNU strip would lay the file out anew and put the program
@@ -27,10 +34,49 @@ if(TARGET sldplay AND TARGET sldtool)
   endforeach()
   add_custom_target(man_pages ALL DEPENDS ${man_pages})
 
+  set(pkg ${PROJECT_SOURCE_DIR}/packaging)
+  # The changelog names the version the package is built as; a new version
+  # without its entry would make lintian and apt show the wrong history.
+  file(STRINGS ${pkg}/changelog top LIMIT_COUNT 1)
+  if(NOT top MATCHES "^sldplay \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog begins with '${top}', not with version ${PROJECT_VERSION}")
+  endif()
+  set(changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND ${SLD_GZIP} -9 -n -c ${pkg}/changelog > ${changelog}
+    DEPENDS ${pkg}/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+
+  find_program(SLD_RSVG_CONVERT rsvg-convert REQUIRED)
+  set(icon_sizes 16 32 48 64 128 256)
+  set(icons)
+  foreach(size IN LISTS icon_sizes)
+    set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/sldplay.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+      COMMAND ${SLD_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${pkg}/sldplay.svg
+      DEPENDS ${pkg}/sldplay.svg
+      COMMENT "Rendering the ${size} x ${size} icon"
+      VERBATIM)
+    list(APPEND icons ${png})
+  endforeach()
+  add_custom_target(package_files ALL DEPENDS ${changelog} ${icons})
+
   # As built files, so that install() rewrites nothing in them.
   install(PROGRAMS $<TARGET_FILE:sldplay> $<TARGET_FILE:sldtool> DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The README's pictures where its links look for them.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${pkg}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+  install(FILES ${pkg}/sldplay.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${pkg}/sldplay.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+  install(FILES ${pkg}/sldplay.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size IN LISTS icon_sizes)
+    install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/sldplay.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
   install(CODE "
     set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     if(EXISTS \"${SLD_EU_STRIP}\")
@@ -54,10 +100,16 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sldplay)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "sldplay maintainers <sldplay@localhost>")
+# Whoever publishes the package names themselves here (-DSLD_PACKAGE_MAINTAINER=...).
+set(SLD_PACKAGE_MAINTAINER "sldplay developers <dev@sldplay.invalid>" CACHE STRING
+    "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${SLD_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SLD_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-running full-screen slide-show player and its presentation tool")
+# Lines of at most 80 characters; CPack starts each with the space the
+# control file wants (two would mark a line to be shown verbatim).
 set(CPACK_PACKAGE_DESCRIPTION
-  "sldplay is a full-screen slide-show player whose presentation travels inside its own\n executable. sldtool packs, checks, renders and re-bundles such presentations, makes\n PDF handouts and contact sheets, and brings old Windows presentations to this player.")
+  "sldplay is a full-screen slide-show player whose presentation travels\ninside its own executable; it also plays a bare presentation or an old\nWindows presentation given by name. sldtool packs, checks, renders and\nre-bundles such presentations, makes PDF handouts and contact sheets, and\nbrings old Windows presentations to this player.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES OFF)

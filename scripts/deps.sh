@@ -12,6 +12,7 @@ sld_packages=(
   elfutils
   libx11-dev libxcb1-dev
   x11-utils openbox
+  librsvg2-bin lintian desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
 )
 sld_install_deps() {
   local missing=()

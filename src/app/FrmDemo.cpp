@@ -317,7 +317,7 @@ void TFrmDemo::FormCreate()
     ProcessMessages();
 
     FPayload = std::make_unique<TDemoPayload>();
-    if (!FPayload->LoadPayload(FStart.File, FStart.OwnExecutable ? TPayloadFile::Executable : TPayloadFile::Any)) {
+    if (!FPayload->LoadPayload(FStart.File)) {
         FailStartup(DamagedFileText());
         return;
     }

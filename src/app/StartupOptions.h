@@ -24,9 +24,10 @@ struct TStartupOptions {
     TAction Action = TAction::Play;
     // The file to play; for a show, its own executable.
     std::string File;
-    // True for a show's own file: read through its word at 252 only, as the
-    // player always read itself. False for a file named on the command line,
-    // which may also be a bare payload.
+    // True for a show's own file, false for a file named on the command line
+    // (which is first looked at for a presentation, to say when it has none).
+    // Both are read as LoadPayload reads any file: an executable through its
+    // word at 252, a bare payload from its first byte.
     bool OwnExecutable = false;
     // --window: a normal 1024 x 768 window with a title bar, for previewing,
     // instead of covering the screen.

@@ -301,14 +301,13 @@ bool TDemoPayload::HasPayloadHeader(std::span<const std::uint8_t> bytes)
     return bytes.size() >= 7 && std::memcmp(bytes.data(), PayloadMagic, 6) == 0 && bytes[6] == 0;
 }
 
-bool TDemoPayload::LoadPayload(const std::string& executablePath, TPayloadFile file)
+bool TDemoPayload::LoadPayload(const std::string& path)
 {
     m_lastError.reset();
     try {
-        if (file == TPayloadFile::Any)
-            LoadAnyFile(executablePath);
-        else
-            LoadExecutableFile(executablePath);
+        // An ELF or Windows executable never begins with the payload header,
+        // so the player's own file is read through its word at 252 as ever.
+        LoadAnyFile(path);
         return true;
     } catch (const TDemoDataError& e) {
         m_lastError = e;

@@ -136,10 +136,6 @@ private:
 // word at 252 names, as in our shows and the old Windows ones), or nowhere.
 enum class TPayloadPlace { None, Bare, Carried };
 
-// Which files the player's LoadPayload reads: its own executable, or any
-// file a user names (bare, carried, or holding none).
-enum class TPayloadFile { Executable, Any };
-
 class TDemoPayload {
 public:
     // The whole payload, header and part table included.
@@ -149,12 +145,12 @@ public:
     // Where the payload began in the file it was read from (0 when bare).
     std::int64_t FPayloadOffset = 0;
 
-    // The player's step: reads the payload from the executable at path (the
-    // player passes OwnExecutablePath()). False when the file cannot be
-    // read or its payload is damaged or its header wrong; LastError() then
-    // says what and where.
-    // With TPayloadFile::Any the file is read as LoadAnyFile reads it.
-    bool LoadPayload(const std::string& executablePath, TPayloadFile file = TPayloadFile::Executable);
+    // The player's step: reads the payload from the file at path, its own
+    // executable (OwnExecutablePath()) or the show it was given by name: an
+    // executable carrying a payload, or a bare payload (LoadAnyFile). False
+    // when the file cannot be read or its payload is damaged or its header
+    // wrong; LastError() then says what and where.
+    bool LoadPayload(const std::string& path);
     const std::optional<TDemoDataError>& LastError() const { return m_lastError; }
 
     // Throwing forms for sldtool and tests. An executable's payload is found

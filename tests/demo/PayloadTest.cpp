@@ -471,6 +471,40 @@ TEST(Payload, TheWordAt252SaysWhetherAPayloadIsStamped)
     EXPECT_FALSE(TDemoPayload::HasPayloadWord(dir.filePath("missing").toStdString()));
 }
 
+// The player given a show by name: a bare payload is read whole from
+// offset 0, and a file carrying one behind an executable still through its
+// word at 252, even when the payload there is big enough to have a word at
+// 252 of its own.
+TEST(Payload, LoadPayloadReadsABarePayloadAsTheFileItself)
+{
+    QTemporaryDir dir;
+    // A common text of 400 letters that deflate cannot squeeze much, so that
+    // the payload reaches past offset 256.
+    std::u16string letters;
+    for (std::uint32_t x = 1; letters.size() < 400; x = x * 1103515245u + 12345u)
+        letters += char16_t(u'a' + (x >> 16) % 26);
+    const Bytes big = payloadOf({textRecord(letters) + kTerminator, textRecord(u"slajd 1") + kTerminator});
+    ASSERT_GT(big.size(), 256u);
+    struct Row {
+        const char* name;
+        Bytes file;
+        std::int64_t offset;  // where the payload must be found
+    };
+    const Row rows[] = {
+        {"bare payload", big, 0},
+        {"executable carrying it", AttachPayload(Bytes(300, 0), big), 300},
+    };
+    for (const Row& row : rows) {
+        const std::string path = dir.filePath(row.name).toStdString();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(row.file.data()), long(row.file.size()));
+        TDemoPayload p;
+        ASSERT_TRUE(p.LoadPayload(path)) << row.name << ": " << (p.LastError() ? p.LastError()->what() : "");
+        EXPECT_EQ(p.FPayloadOffset, row.offset) << row.name;
+        EXPECT_EQ(p.FPayload, big) << row.name;
+        EXPECT_EQ(textOf(*p.LoadPart(1), 0), u"slajd 1") << row.name;
+    }
+}
+
 // Damaged containers, grouped by where they fail; each must be refused
 // with message 100 and nothing allocated from the bad value.
 struct DamageCase {

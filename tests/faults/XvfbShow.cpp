@@ -32,16 +32,18 @@ trap 'kill $servers 2>/dev/null' EXIT
 rm -f "$out/.display"
 Xvfb -displayfd 3 -screen 0 %6x24 %8 -nolisten tcp 3>"$out/.display" >"$out/xvfb.log" 2>&1 &
 servers=$!
-for i in $(seq 100); do [ -s "$out/.display" ] && break; sleep 0.1; done
+for i in $(seq 300); do [ -s "$out/.display" ] && break; sleep 0.1; done
 [ -s "$out/.display" ] || { echo "Xvfb failed to start" >&2; exit 4; }
 export DISPLAY=":$(head -n 1 "$out/.display")"
 if [ %7 = openbox ]; then
   # Its own empty configuration folders: the stock configuration, and
-  # nothing of the machine's user.
+  # nothing of the machine's user. Up to 30 s for either server: on a
+  # loaded machine (a sanitizer build running the suite in parallel)
+  # openbox has taken more than 10 s to claim the screen.
   XDG_CONFIG_HOME="$out/wm-config" XDG_CACHE_HOME="$out/wm-cache" \
     openbox --sm-disable >"$out/openbox.log" 2>&1 &
   servers="$servers $!"
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done

@@ -1,35 +1,15 @@
 // The Debian package as a user gets it: what it installs and where, what it
 // depends on, and that the programs it installs work from there.
-#include "ImageCompare.h"
+#include "PackageRun.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-TRun run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QString thePackage()
-{
-    const QStringList debs = QDir(SLD_PACKAGE_DIR).entryList({"sldplay_*.deb"}, QDir::Files);
-    EXPECT_EQ(debs.size(), 1) << debs.join(", ").toStdString();
-    return debs.isEmpty() ? QString() : QString(SLD_PACKAGE_DIR "/") + debs[0];
-}
+using namespace pkgtest;
 
 // The regular files of the package, as "path mode".
 QStringList fileList(const QString& deb)
@@ -44,14 +24,26 @@ QStringList fileList(const QString& deb)
     return files;
 }
 
-TEST(Package, InstallsExactlyTheProgramsManPagesAndReadme)
+TEST(Package, InstallsExactlyTheProgramsDocumentsAndDesktopFiles)
 {
     const QString deb = thePackage();
     ASSERT_FALSE(deb.isEmpty());
-    EXPECT_EQ(fileList(deb), (QStringList{"./usr/bin/sldplay -rwxr-xr-x", "./usr/bin/sldtool -rwxr-xr-x",
-                                          "./usr/share/doc/sldplay/README.md -rw-r--r--",
-                                          "./usr/share/man/man1/sldplay.1.gz -rw-r--r--",
-                                          "./usr/share/man/man1/sldtool.1.gz -rw-r--r--"}));
+    QStringList expected{"./usr/bin/sldplay -rwxr-xr-x",
+                         "./usr/bin/sldtool -rwxr-xr-x",
+                         "./usr/share/applications/sldplay.desktop -rw-r--r--",
+                         "./usr/share/doc/sldplay/README.md -rw-r--r--",
+                         "./usr/share/doc/sldplay/changelog.gz -rw-r--r--",
+                         "./usr/share/doc/sldplay/copyright -rw-r--r--",
+                         "./usr/share/doc/sldplay/docs/images/handout-page.png -rw-r--r--",
+                         "./usr/share/doc/sldplay/docs/images/sample-show.png -rw-r--r--",
+                         "./usr/share/icons/hicolor/scalable/apps/sldplay.svg -rw-r--r--",
+                         "./usr/share/man/man1/sldplay.1.gz -rw-r--r--",
+                         "./usr/share/man/man1/sldtool.1.gz -rw-r--r--",
+                         "./usr/share/mime/packages/sldplay.xml -rw-r--r--"};
+    for (int size : {16, 32, 48, 64, 128, 256})
+        expected << QString("./usr/share/icons/hicolor/%1x%1/apps/sldplay.png -rw-r--r--").arg(size);
+    expected.sort();
+    EXPECT_EQ(fileList(deb).join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 TEST(Package, FieldsAndRuntimeDependencies)
@@ -70,21 +62,6 @@ TEST(Package, FieldsAndRuntimeDependencies)
         EXPECT_TRUE(found) << package << " missing from Depends: " << depends.join(", ").toStdString();
     }
 }
-
-class Unpacked : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QString deb = thePackage();
-        ASSERT_FALSE(deb.isEmpty());
-        root = sldtest::scratchDir(QString("package-root-") +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_EQ(run("dpkg-deb", {"-x", deb, root}).exitCode, 0);
-        bin = root + "/usr/bin";
-    }
-    QString root;
-    QString bin;
-};
 
 TEST_F(Unpacked, SldtoolRunsFromThereOnTheSample)
 {
@@ -113,6 +90,14 @@ TEST_F(Unpacked, InstalledPlayerKeepsItsStampAndCarriesAShow)
         << info.out.toStdString();
 }
 
+// One show at a time: a second file is refused before anything is shown.
+TEST_F(Unpacked, InstalledPlayerRefusesMoreThanOneShow)
+{
+    const TRun player = run(bin + "/sldplay", {SLD_BINARY_DIR "/samples/sample.sld", SLD_BINARY_DIR "/samples/sample.sld"}, 20000);
+    EXPECT_EQ(player.exitCode, 2);
+    EXPECT_EQ(player.err.toStdString(), "sldplay: one FILE at a time, not 2\nTry 'sldplay --help' for more information.\n");
+}
+
 TEST_F(Unpacked, ManPagesAreGzippedTroff)
 {
     for (const char* page : {"sldplay.1", "sldtool.1"}) {
@@ -120,6 +105,49 @@ TEST_F(Unpacked, ManPagesAreGzippedTroff)
         EXPECT_EQ(text.exitCode, 0) << page;
         EXPECT_TRUE(text.out.startsWith(QString(".TH ") + QString(page).section('.', 0, 0).toUpper() + " 1"))
             << page;
+    }
+}
+
+TEST_F(Unpacked, ReadmeLinksReachFilesOfThePackage)
+{
+    const QString doc = share + "/doc/sldplay";
+    QFile readme(doc + "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    // Markdown links and pictures to relative paths; anchors and URLs aside.
+    const QRegularExpression link(R"(\]\(([^)#:\s]+)\))");
+    int links = 0;
+    for (auto m = link.globalMatch(text); m.hasNext(); ++links) {
+        const QString target = m.next().captured(1);
+        EXPECT_TRUE(QFile::exists(doc + "/" + target)) << target.toStdString() << " is not in the package";
+    }
+    EXPECT_GE(links, 2) << "the README's pictures were not found as links";
+}
+
+TEST_F(Unpacked, ChangelogAndCopyrightAreDebianShaped)
+{
+    const TRun changelog = run("gzip", {"-dc", share + "/doc/sldplay/changelog.gz"});
+    ASSERT_EQ(changelog.exitCode, 0);
+    EXPECT_TRUE(changelog.out.startsWith("sldplay (" SLD_VERSION ") ")) << changelog.out.section('\n', 0, 0).toStdString();
+    QFile copyright(share + "/doc/sldplay/copyright");
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copyright.readLine().startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+}
+
+// Each PNG is rendered from the SVG at its folder's size: transparent in the
+// corner, and the play triangle's red on a square of 1/16 of the size around
+// its centroid, (128, 112) on the SVG's 256 grid.
+TEST_F(Unpacked, IconsAreTheSvgAtTheirFoldersSizes)
+{
+    ASSERT_TRUE(QFile::exists(share + "/icons/hicolor/scalable/apps/sldplay.svg"));
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const QImage icon(share + QString("/icons/hicolor/%1x%1/apps/sldplay.png").arg(size));
+        ASSERT_EQ(icon.size(), QSize(size, size)) << size;
+        EXPECT_EQ(qAlpha(icon.pixel(0, icon.height() - 1)), 0) << size;
+        const int side = size / 16;
+        const QImage centre = icon.copy(size / 2 - side / 2, size * 7 / 16 - side / 2, side, side);
+        EXPECT_EQ(sldtest::countColour(centre, centre.rect(), qRgb(0xd8, 0x45, 0x2b), 12), centre.width() * centre.height())
+            << size;
     }
 }
 

@@ -57,6 +57,17 @@ TEST_F(Startup, ScreenOfExactly1024x768IsAcceptedAndTheFirstSlideShown)
                                      "startup-slide1"));
 }
 
+// Opened from the desktop, the player is given a bare .sld by name.
+TEST_F(Startup, BarePresentationGivenByNameIsShownLikeACarriedOne)
+{
+    ASSERT_TRUE(kScreen);
+    TFrmDemo form(WriteFile(sldtest::scratchDir("startup-bare") + "/show.sld", SamplePayload()));
+    ASSERT_TRUE(form.Ready()) << form.ErrorText();
+    EXPECT_EQ(form.SlideCount(), 2);
+    EXPECT_EQ(form.SlideIndex(), 0);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Pokaz testowy"));
+}
+
 TEST_F(Startup, ControlsSitWhereTheWindowPutsThem)
 {
     TFrmDemo form(Show(SamplePayload(), "startup-controls"));
