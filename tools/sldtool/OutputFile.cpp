@@ -108,7 +108,10 @@ TOutputFile::TOutputFile(const QString& path, bool stdoutAllowed, TMode mode) : 
         return;
     }
     InstallHandlers();
-    const QFileInfo target(path);
+    // A symbolic link stays one: its target is what gets replaced.
+    const QFileInfo given(path);
+    m_target = given.isSymLink() ? given.symLinkTarget() : path;
+    const QFileInfo target(m_target);
     QByteArray temp = QFile::encodeName(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
     // The file is made and named to the handler with the signals held, so
     // none can come in between.
@@ -157,7 +160,7 @@ void TOutputFile::Commit()
         throw InputError("cannot write " + shown + ": " + SystemMessage(errno));
     m_file.close();
     const QByteArray temp = QFile::encodeName(m_temp);
-    if (::rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (::rename(temp.constData(), QFile::encodeName(m_target).constData()) != 0)
         throw InputError("cannot write " + shown + ": " + SystemMessage(errno));
     m_committed = true;
     FreeSlot(m_slot);

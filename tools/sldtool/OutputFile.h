@@ -39,6 +39,7 @@ public:
 
 private:
     QString m_path;
+    QString m_target;  // the file renamed over: m_path, or the file it links to
     QString m_temp;
     bool m_stdout = false;
     bool m_committed = false;

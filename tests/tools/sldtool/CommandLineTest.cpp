@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -273,6 +274,23 @@ INSTANTIATE_TEST_SUITE_P(
                     InterruptCase{"SheetPngTerm", {"sheet", "%S", "-o", "%O"}, SIGTERM},
                     InterruptCase{"PackHangup", {"pack", kSample, "-o", "%O"}, SIGHUP}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A symbolic link named as the output stays a link; the file it points to
+// gets the new contents, as when it is written in place.
+TEST(SldToolOutput, ALinkNamedAsTheOutputStaysALink)
+{
+    const QString dir = sldtest::scratchDir("sldtool-output-link");
+    const QString sample = PackSample(dir);
+    ASSERT_TRUE(QDir().mkpath(dir + "/real"));
+    ASSERT_TRUE(writeFile(dir + "/real/info.txt", "old"));
+    ASSERT_TRUE(QFile::link(dir + "/real/info.txt", dir + "/info.txt"));
+    const ToolRun r = sldtool({"info", sample, "-o", dir + "/info.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir + "/info.txt").isSymLink());
+    EXPECT_TRUE(readFile(dir + "/real/info.txt").startsWith("payload at offset 0, "));
+    EXPECT_EQ(QDir(dir + "/real").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"info.txt"});
+}
 
 // ------------------------------------------------------------ pack's hint
 
