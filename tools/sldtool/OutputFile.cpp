@@ -150,10 +150,7 @@ void TOutputFile::Commit()
         m_committed = true;
         return;
     }
-    // A test stops the tool here, with the whole file written but not yet
-    // renamed, to interrupt it at the worst moment.
-    if (std::getenv("SLDTOOL_TEST_STOP_BEFORE_RENAME"))
-        std::raise(SIGSTOP);
+    StopBeforeRenameForTests();
     const int fd = int(m_file.handle());
     const mode_t wanted = (m_mode == TMode::Executable ? 0777 : 0666) & ~CurrentUmask();
     if (::fchmod(fd, wanted) != 0 || ::fsync(fd) != 0)
@@ -164,6 +161,28 @@ void TOutputFile::Commit()
         throw InputError("cannot write " + shown + ": " + SystemMessage(errno));
     m_committed = true;
     FreeSlot(m_slot);
+}
+
+void StopBeforeRenameForTests()
+{
+    if (std::getenv("SLDTOOL_TEST_STOP_BEFORE_RENAME"))
+        std::raise(SIGSTOP);
+}
+
+int RememberTempFile(const QByteArray& path)
+{
+    InstallHandlers();
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
+    const int slot = TakeSlot(path);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return slot;
+}
+
+void ForgetTempFile(int slot)
+{
+    FreeSlot(slot);
 }
 
 void WriteOutputFile(const QString& path, const QByteArray& bytes, bool stdoutAllowed, TOutputFile::TMode mode)

@@ -48,6 +48,18 @@ private:
     int m_slot = -1;
 };
 
+// For files written to a temporary name by other means (extract's folder):
+// names the temporary file at path to the signal handler, which removes it
+// on SIGINT, SIGTERM or SIGHUP; returns a slot for ForgetTempFile (-1 when
+// all are taken: then nothing removes it).
+int RememberTempFile(const QByteArray& path);
+void ForgetTempFile(int slot);
+
+// A test stops the tool here (SIGSTOP) when SLDTOOL_TEST_STOP_BEFORE_RENAME
+// is set: an output is written whole but not yet renamed, the worst moment
+// to be interrupted.
+void StopBeforeRenameForTests();
+
 // Writes bytes to path as TOutputFile does.
 void WriteOutputFile(const QString& path, const QByteArray& bytes, bool stdoutAllowed,
                      TOutputFile::TMode mode = TOutputFile::TMode::Plain);

@@ -1,9 +1,11 @@
 #include "SafeFiles.h"
 
 #include "Command.h"
+#include "OutputFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -161,29 +163,37 @@ void RequireRegularFile(const QString& path)
     OpenRegular(path, st);
 }
 
-// One file of the target folder, open for writing.
+// One file of the target folder, open for writing: made under a temporary
+// name beside it (".NAME.XXXXXX") and renamed over NAME once it is whole, so
+// a failure or Ctrl+C leaves no cut file under NAME (the signal handler of
+// OutputFile.h removes the temporary one).
 class TTargetDir::TOutFile {
 public:
-    TOutFile(const TTargetDir& dir, const QString& name) : m_shown(QDir(dir.m_path).filePath(name).toStdString())
+    TOutFile(const TTargetDir& dir, const QString& name)
+        : m_dirFd(dir.m_fd), m_name(Local(name)), m_shown(QDir(dir.m_path).filePath(name).toStdString())
     {
-        const std::string local = Local(name);
         struct stat st {};
-        if (::fstatat(dir.m_fd, local.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        if (::fstatat(dir.m_fd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
             Refuse(st.st_mode);
-        // O_NOFOLLOW holds even if a link is put there after the look.
-        m_fd = ::openat(dir.m_fd, local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0644);
-        if (m_fd < 0 && errno == ELOOP)
-            Refuse(S_IFLNK);
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_temp = "." + m_name + "." + RandomSuffix();
+            // O_EXCL and O_NOFOLLOW: never an existing file, nor through a link.
+            m_fd = ::openat(dir.m_fd, m_temp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+            if (m_fd < 0 && errno != EEXIST)
+                throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
+        }
         if (m_fd < 0)
-            throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
-        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-            Refuse(st.st_mode);
+            throw InputError("cannot write " + m_shown + ": " + SystemMessage(EEXIST));
+        m_slot = RememberTempFile(QFile::encodeName(QDir(dir.m_path).absoluteFilePath(QFile::decodeName(m_temp.c_str()))));
     }
     ~TOutFile()
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        if (!m_done)
+            ::unlinkat(m_dirFd, m_temp.c_str(), 0);
+        ForgetTempFile(m_slot);
     }
     TOutFile(const TOutFile&) = delete;
     TOutFile& operator=(const TOutFile&) = delete;
@@ -200,12 +210,19 @@ public:
             size -= std::size_t(n);
         }
     }
+    // Closes the file and puts it in place: renamed over NAME, which the
+    // rename replaces without following, should a link have come there
+    // since the look.
     void Close()
     {
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && errno != EINTR)
             throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
+        StopBeforeRenameForTests();
+        if (::renameat(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str()) != 0)
+            throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
+        m_done = true;
     }
 
 private:
@@ -215,8 +232,22 @@ private:
                          ", and extract neither writes through nor replaces one; remove it or choose another folder");
     }
 
+    static std::string RandomSuffix()
+    {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        return suffix;
+    }
+
+    int m_dirFd;
+    std::string m_name;
     std::string m_shown;
+    std::string m_temp;
     int m_fd = -1;
+    int m_slot = -1;
+    bool m_done = false;
 };
 
 TTargetDir::TTargetDir(const QString& path) : m_path(path)

@@ -41,7 +41,8 @@ void RequireRegularFile(const QString& path);
 // The folder extract writes into: made if missing, then opened once; every
 // file is created relative to that handle with O_NOFOLLOW. An existing
 // symbolic link (or anything but a regular file) under a name to be written
-// is refused, and neither it nor its target is touched.
+// is refused, and neither it nor its target is touched. Each file is written
+// under a temporary name beside it and renamed into place when whole.
 class TTargetDir {
 public:
     explicit TTargetDir(const QString& path);

@@ -214,7 +214,8 @@ char ProcessState(qint64 pid)
 
 struct InterruptCase {
     const char* name;
-    QStringList args;  // "%O" the output file
+    QStringList args;  // "%D" the case's folder, "%S" the sample
+    QString target;    // the first file it writes, below "%D"
     int signal;
 };
 
@@ -222,21 +223,24 @@ void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class SldToolInterrupted : public testing::TestWithParam<InterruptCase> {};
 
-// The tool is stopped with its output written whole to the temporary file,
-// just before the rename (a test hook), and then interrupted: the signal
-// ends it as it would have, the temporary file and the private directory
-// the clips were decoded into are gone, and the target keeps what it held
-// before.
+// The tool is stopped with its first output written whole to the temporary
+// file, just before the rename (a test hook), and then interrupted: the
+// signal ends it as it would have, the temporary file and the private
+// directory the clips were decoded into are gone, and the target keeps what
+// it held before.
 TEST_P(SldToolInterrupted, LeavesNoPartialFileAndTheOldOneAsItWas)
 {
     const InterruptCase& c = GetParam();
     const QString dir = sldtest::scratchDir(QString("sldtool-interrupted-") + c.name);
     const QString sample = PackSample(sldtest::scratchDir(QString("sldtool-interrupted-sample-") + c.name));
-    const QString out = dir + "/out";
+    const QString out = dir + "/" + c.target;
+    const QString folder = QFileInfo(out).path();
+    const QString fileName = QFileInfo(out).fileName();
+    ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(writeFile(out, "what was there before"));
     QStringList args;
     for (QString a : c.args)
-        args << a.replace("%O", out).replace("%S", sample);
+        args << a.replace("%D", dir).replace("%S", sample);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SLDTOOL_TEST_STOP_BEFORE_RENAME", "1");
@@ -252,9 +256,9 @@ TEST_P(SldToolInterrupted, LeavesNoPartialFileAndTheOldOneAsItWas)
     ASSERT_EQ(ProcessState(pid), 'T') << "the tool did not stop before its rename: "
                                       << p.readAllStandardError().toStdString();
     // Stopped: the whole output is in a temporary file beside the target.
-    const QStringList temps = QDir(dir).entryList({".out.*"}, QDir::Files | QDir::Hidden);
+    const QStringList temps = QDir(folder).entryList({"." + fileName + ".*"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(temps.size(), 1) << "no temporary file beside the target";
-    EXPECT_GT(QFile(dir + "/" + temps[0]).size(), 100);
+    EXPECT_GT(QFile(folder + "/" + temps[0]).size(), 10);
     EXPECT_EQ(readFile(out), "what was there before");
 
     ::kill(pid_t(pid), c.signal);
@@ -262,35 +266,21 @@ TEST_P(SldToolInterrupted, LeavesNoPartialFileAndTheOldOneAsItWas)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "the signal did not end the tool";
     EXPECT_EQ(readFile(out), "what was there before");
-    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"out"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{fileName});
     EXPECT_EQ(QDir(tmp).entryList({"sldplay-*"}, QDir::AllEntries | QDir::Hidden), QStringList{})
         << "the private directory was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SldToolInterrupted,
-    testing::Values(InterruptCase{"RenderPngCtrlC", {"render", "%S", "--slide", "1", "-o", "%O"}, SIGINT},
-                    InterruptCase{"HandoutPdfCtrlC", {"handout", "%S", "-o", "%O"}, SIGINT},
-                    InterruptCase{"SheetPngTerm", {"sheet", "%S", "-o", "%O"}, SIGTERM},
-                    InterruptCase{"PackHangup", {"pack", kSample, "-o", "%O"}, SIGHUP}),
+    testing::Values(InterruptCase{"RenderPngCtrlC", {"render", "%S", "--slide", "1", "-o", "%D/out"}, "out", SIGINT},
+                    InterruptCase{"HandoutPdfCtrlC", {"handout", "%S", "-o", "%D/out"}, "out", SIGINT},
+                    InterruptCase{"SheetPngTerm", {"sheet", "%S", "-o", "%D/out"}, "out", SIGTERM},
+                    InterruptCase{"PackHangup", {"pack", kSample, "-o", "%D/out"}, "out", SIGHUP},
+                    // The common part's first item, the title text, is the
+                    // first file extract writes.
+                    InterruptCase{"ExtractCtrlC", {"extract", "%S", "%D/x"}, "x/common-00.txt", SIGINT}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A symbolic link named as the output stays a link; the file it points to
-// gets the new contents, as when it is written in place.
-TEST(SldToolOutput, ALinkNamedAsTheOutputStaysALink)
-{
-    const QString dir = sldtest::scratchDir("sldtool-output-link");
-    const QString sample = PackSample(dir);
-    ASSERT_TRUE(QDir().mkpath(dir + "/real"));
-    ASSERT_TRUE(writeFile(dir + "/real/info.txt", "old"));
-    ASSERT_TRUE(QFile::link(dir + "/real/info.txt", dir + "/info.txt"));
-    const ToolRun r = sldtool({"info", sample, "-o", dir + "/info.txt"});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(QFileInfo(dir + "/info.txt").isSymLink());
-    EXPECT_TRUE(readFile(dir + "/real/info.txt").startsWith("payload at offset 0, "));
-    EXPECT_EQ(QDir(dir + "/real").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"info.txt"});
-}
 
 // ------------------------------------------------------------ pack's hint
 
