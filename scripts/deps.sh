@@ -10,8 +10,8 @@ sld_packages=(
   libfontconfig-dev
   poppler-utils
   elfutils
-  libx11-dev libxcb1-dev
-  x11-utils openbox
+  libx11-dev libxcb1-dev libxss-dev libxext-dev
+  x11-utils x11-xserver-utils openbox dbus-daemon
   librsvg2-bin lintian desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
 )
 sld_install_deps() {

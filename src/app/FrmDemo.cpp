@@ -2,11 +2,12 @@
 
 #include "app/Application.h"
 #include "app/PaintBox.h"
-#include "dialogs/InputNumber.h"
 #include "dialogs/MessageForm.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/log/Log.h"
 #include "platform/system/Clock.h"
+#include "platform/window/FullScreen.h"
+#include "platform/window/ShowScreen.h"
 #include "present/ClipPlacement.h"
 #include "present/CommonPart.h"
 #include "present/SlideBitmaps.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -45,57 +44,6 @@ constexpr int kMinScreenHeight = 768;
 constexpr char kTagProperty[] = "Tag";
 // Slide changes in progress at once: one may run inside the other's event run.
 constexpr int kMaxSlideChanges = 2;
-
-// The virtual-key codes the window's key handler tells apart.
-constexpr std::uint16_t VK_BACK = 8;
-constexpr std::uint16_t VK_RETURN = 13;
-constexpr std::uint16_t VK_ESCAPE = 27;
-constexpr std::uint16_t VK_SPACE = 32;
-constexpr std::uint16_t VK_END = 35;
-constexpr std::uint16_t VK_HOME = 36;
-constexpr std::uint16_t VK_F1 = 112;
-constexpr std::uint16_t VK_F5 = 116;
-
-// The virtual-key code of a Qt key, 0 for keys the player never looks at.
-std::uint16_t VirtualKeyOf(int key)
-{
-    switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    default: break;
-    }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return static_cast<std::uint16_t>(VK_F1 + (key - Qt::Key_F1));
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return static_cast<std::uint16_t>(key);
-    return 0;
-}
-
-// The slide index for a slide number typed into the go-to-slide dialog: the
-// number rounded to the nearest integer, a half to the even neighbour, and
-// limited to 1 .. count (the text can lie outside the dialog's range, and
-// need not be a number at all), less one.
-std::int32_t SlideNumberToIndex(double number, std::int32_t count)
-{
-    if (!(number >= 1))  // also NaN
-        return 0;
-    if (number > count)
-        return count - 1;
-    double whole = std::floor(number);
-    const double fraction = number - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0))
-        whole += 1;
-    return std::clamp(std::int32_t(whole), std::int32_t(1), count) - 1;
-}
 
 QString Caption(std::uint32_t id)
 {
@@ -117,13 +65,9 @@ void FillWhite(QWidget* widget)
     widget->setPalette(pal);
 }
 
-// The screen --screen names, else the primary one.
-QScreen* PlayerScreen(int Number)
+QScreen* PlayerScreen()
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (Number >= 0 && Number < screens.size())
-        return screens[Number];
-    return QGuiApplication::primaryScreen();
+    return ShowScreen();
 }
 
 // The client size of the --window preview: the reference screen.
@@ -140,10 +84,6 @@ TFrmDemo::TFrmDemo(TStartupOptions Start)
     : QWidget(nullptr, Start.Windowed ? Qt::WindowFlags(Qt::Window) : Qt::Window | Qt::FramelessWindowHint),
       FStart(std::move(Start))
 {
-    // Made on the screen --screen names: on a display of several X screens
-    // a window cannot be moved to another one later.
-    if (QScreen* screen = PlayerScreen(FStart.Screen); screen && screen != QGuiApplication::primaryScreen())
-        setScreen(screen);
     InitAppResources();
     CreateControls();
     FormCreate();
@@ -234,6 +174,15 @@ void TFrmDemo::CreateControls()
     TimerProjektorBlink = new QTimer(this);
     TimerProjektorBlink->setInterval(350);
 
+    PnlBlank = new QWidget(this);
+    PnlBlank->setAutoFillBackground(true);
+    {
+        QPalette bp = PnlBlank->palette();
+        bp.setColor(QPalette::Window, Qt::black);
+        PnlBlank->setPalette(bp);
+    }
+    PnlBlank->hide();
+
     connect(BtnWstecz, &QPushButton::clicked, this,
             [this] { Guarded([this] { BtnWsteczDalejClick(BtnWstecz); }); });
     connect(BtnDalej, &QPushButton::clicked, this,
@@ -257,8 +206,14 @@ void TFrmDemo::PlaceAnchoredControls()
     // PbxAll fills the client area; the buttons sit flush right, 2 pixels
     // above the bottom; the projector 6 from the right and 34 from the bottom.
     PbxAll->setGeometry(rect());
+    PnlBlank->setGeometry(rect());
     PnlButtons->move(width() - PnlButtons->width(), height() - 2 - PnlButtons->height());
     ImgProjektor->move(width() - 6 - ImgProjektor->width(), height() - 34 - ImgProjektor->height());
+}
+
+bool TFrmDemo::Blanked() const
+{
+    return !PnlBlank->isHidden();
 }
 
 void TFrmDemo::resizeEvent(QResizeEvent* e)
@@ -269,7 +224,7 @@ void TFrmDemo::resizeEvent(QResizeEvent* e)
 
 int TFrmDemo::ScreenBitsPerPixel() const
 {
-    QScreen* s = PlayerScreen(FStart.Screen);
+    QScreen* s = PlayerScreen();
     return s ? s->depth() : 32;
 }
 
@@ -277,7 +232,7 @@ int TFrmDemo::ScreenPixelsPerInch() const
 {
     // Slides are composed in device pixels: a scaled screen has that many
     // more dots per inch.
-    QScreen* s = PlayerScreen(FStart.Screen);
+    QScreen* s = PlayerScreen();
     if (!s)
         return 96;
     return int(std::lround(s->logicalDotsPerInch() * s->devicePixelRatio()));
@@ -301,7 +256,7 @@ void TFrmDemo::FormCreate()
     FBusy = false;
     FReady = true;
 
-    QScreen* screen = PlayerScreen(FStart.Screen);
+    QScreen* screen = PlayerScreen();
     const QSize logical = screen ? screen->geometry().size() : QSize();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     const QSize device(int(std::lround(logical.width() * ratio)),
@@ -337,16 +292,19 @@ void TFrmDemo::FormCreate()
 
 void TFrmDemo::CoverScreen()
 {
-    QScreen* screen = PlayerScreen(FStart.Screen);
+    QScreen* screen = PlayerScreen();
     if (FStart.Windowed) {
         // The window manager places the preview; without one it stands at
-        // the screen's top left.
-        if (screen)
+        // the monitor's top left.
+        if (screen) {
+            setScreen(screen);
             move(screen->geometry().topLeft());
+        }
         resize(PreviewClientSize);
     } else {
-        // Full screen by our own geometry: there may be no window manager.
-        setGeometry(screen ? screen->geometry() : QRect(QPoint(0, 0), size()));
+        // The show's monitor by our own geometry, as there may be no window
+        // manager, and full screen for a window manager.
+        CoverMonitor(this, screen);
     }
     // A hidden window gets its resize event only when shown; the anchored
     // controls follow the new size at once, as they always did.
@@ -410,48 +368,6 @@ bool TFrmDemo::event(QEvent* e)
         return handled;
     }
     return QWidget::event(e);
-}
-
-bool TFrmDemo::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::Shortcut) {
-        // Alt and a button's accelerator letter: the button's click, at
-        // once (Qt's own answer presses it and clicks 100 ms later).
-        for (QPushButton* b : {BtnWstecz, BtnDalej, BtnKoniec}) {
-            if (watched == b) {
-                b->click();
-                return true;
-            }
-        }
-        return false;
-    }
-    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyRelease) {
-        // Every new key press is announced by one of these first.
-        FKeySeen = nullptr;
-        return false;
-    }
-    if (e->type() != QEvent::KeyPress || e == FKeySeen)
-        return false;
-    // A key press not taken by its receiver travels on to the receiver's
-    // parents (through this filter again); the handler sees it once, at
-    // its first receiver, and only for this window.
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this)
-        return false;
-    FKeySeen = e;
-    auto* ke = static_cast<QKeyEvent*>(e);
-    std::uint16_t key = VirtualKeyOf(ke->key());
-    if (key == 0)
-        return false; // modifier-only presses and keys the player ignores
-    Guarded([&] { FormKeyDown(key, ke->modifiers()); });
-    FKeySeen = e;  // keys handled inside the handler's own event runs had their turn
-    if (key == 0)
-        return true;
-    // Not taken by the key handler: a letter may be a button's accelerator.
-    if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-        ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
-        return ClickAcceleratorButton(ke->key());
-    return false;
 }
 
 // ------------------------------------------------------------ slide change
@@ -840,59 +756,6 @@ void TFrmDemo::BtnMinimizeClick()
     showMinimized();
     if (BtnDalej->isEnabled())
         BtnDalej->setFocus();
-}
-
-void TFrmDemo::FormKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift)
-{
-    switch (Key) {
-    case VK_BACK:
-        if (BtnWstecz->isEnabled())
-            BtnWstecz->click();
-        Key = 0;  // consumed whether or not there was a slide to go back to
-        break;
-    case VK_END:
-        FinishTransition();
-        ShowSlide(FSlideCount - 1);
-        break;
-    case VK_HOME:
-        FinishTransition();
-        ShowSlide(0);
-        break;
-    case VK_F5:
-        // Only Ctrl is looked at; the command neither cuts a transition
-        // short nor minds FBusy.
-        if (Shift & Qt::ControlModifier)
-            GoToSlide();
-        break;
-    default:
-        break;
-    }
-}
-
-void TFrmDemo::GoToSlide()
-{
-    double value = FSlideCount;
-    const bool confirmed = InputNumber("", "", value, 0, 1, 1, FSlideCount);
-    RegainKeyboard();
-    if (!confirmed)
-        return;
-    ShowSlide(SlideNumberToIndex(value, FSlideCount));
-}
-
-bool TFrmDemo::ClickAcceleratorButton(int Key)
-{
-    // A push button takes its accelerator letter without Alt as well, when
-    // the focused control has no use for characters (buttons have none).
-    for (QPushButton* b : {BtnWstecz, BtnDalej, BtnKoniec}) {
-        if (!b->isVisible() || !b->isEnabled())
-            continue;
-        const QKeySequence mnemonic = QKeySequence::mnemonic(b->text());
-        if (!mnemonic.isEmpty() && (mnemonic[0].key() == Key)) {
-            b->click();
-            return true;
-        }
-    }
-    return false;
 }
 
 void TFrmDemo::BtnAutoModeClick()

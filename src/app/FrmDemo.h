@@ -64,6 +64,7 @@ public:
     const TFrameDefList& FrameDefs() const { return FFrameDefs; }
     const TDemoBitmap* Background() const { return FBackground.get(); }
     const TDemoFrame* CommonFrame() const { return FCommonFrame.get(); }
+    bool Blanked() const;
 
     // Shows slide Index (0 <= Index < FSlideCount; the callers keep it so).
     void ShowSlide(std::int32_t Index);
@@ -86,6 +87,9 @@ public:
     std::unique_ptr<TRichTextEngine> EdtRTF;  // hidden: lays out and draws rich text
     QTimer* TimerAuto = nullptr;
     QTimer* TimerProjektorBlink = nullptr;
+    // Black over the whole window while the screen is blanked (B or the
+    // full stop); above every other control.
+    QWidget* PnlBlank = nullptr;
 
     // The design size the bottom-right anchored controls keep their distances to.
     static constexpr int DesignClientWidth = 550;
@@ -102,8 +106,8 @@ private:
     void FormActivate();
     void FormDestroy();
     void SortCommonPart();
-    // Places the window at the screen's top left with the screen's size;
-    // with --window, gives it the preview size instead.
+    // Covers the show's monitor (ShowScreen), full screen; with --window,
+    // gives the window the preview size on that monitor instead.
     void CoverScreen();
     // Start-up has failed with Message (ANSI code page): the window is left
     // empty and white for the message to stand over.
@@ -131,7 +135,15 @@ private:
     void PrepareWaitingClip();
 
     // Handlers of the controls and keys.
-    void FormKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+    // Repeated: the key is held and this press is one of its repeats.
+    void FormKeyDown(std::uint16_t& Key, Qt::KeyboardModifiers Shift, bool Repeated);
+    // The key commands that are not a control's own handler.
+    void ClickBack();
+    void ClickNext();
+    void ShowFirstSlide();
+    void ShowLastSlide();
+    // Covers the window with black, or lifts the black again.
+    void ToggleBlank();
     void BtnWsteczDalejClick(QPushButton* Sender);
     void BtnKoniecClick();
     void BtnMinimizeClick();

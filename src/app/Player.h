@@ -6,6 +6,8 @@
 
 #include "app/StartupOptions.h"
 
+#include "platform/window/ShowScreen.h"
+
 #include <string>
 
 namespace sld {
@@ -16,11 +18,12 @@ namespace sld {
 int PlayerMain(int argc, char** argv);
 
 // What PlayerMain does once it knows what to play and a display is there:
-// plays it, with the application object already made. Returns the loop's
-// result after a normal run, 1 when start-up failed and its message has
-// been shown.
+// plays it, with the application object already made, full screen on the
+// monitor Start.Screen names (see ChooseShowScreen; by default the one
+// under the mouse pointer). Returns the loop's result after a normal run, 1
+// when start-up failed and its message has been shown.
 int RunPlayer(const TStartupOptions& Start);
-// The show carried by the executable at ExecutablePath.
-int RunPlayer(const std::string& ExecutablePath);
+// The show in the file at ExecutablePath, on the monitor Screen names.
+int RunPlayer(const std::string& ExecutablePath, int Screen = kScreenUnderPointer);
 
 } // namespace sld

@@ -135,7 +135,8 @@ std::string UsageText()
            "(a .sld file). The screen must be at least 1024 x 768. A show started on\n"
            "its own plays what it carries and takes no arguments.\n"
            "  --window      play in a normal 1024 x 768 window, for previewing\n"
-           "  --screen N    play on monitor N (0 is the first); default: the primary one\n"
+           "  --screen N    play on monitor N (0 is the first); default: the one the\n"
+           "                mouse pointer is on\n"
            "  --help        print this help\n"
            "  --version     print the version\n"
            "Exit status 0 after the show, 1 when it could not start, 2 on bad usage.\n";

@@ -33,8 +33,8 @@ struct TStartupOptions {
     // instead of covering the screen.
     bool Windowed = false;
     // --screen N: the monitor to play on, counted from 0 in the order
-    // QGuiApplication::screens() lists them; -1 for the primary screen.
-    // The window code places the player on it.
+    // QGuiApplication::screens() lists them; -1 (kScreenUnderPointer) for
+    // the one under the mouse pointer. ChooseShowScreen takes it.
     int Screen = -1;
     // BadUsage: what was wrong, one line.
     std::string Error;

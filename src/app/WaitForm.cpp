@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/window/ShowScreen.h"
 #include "text/ResourceStrings.h"
 
 #include <QFrame>
@@ -46,7 +47,8 @@ TWaitForm::TWaitForm()
     LblWait->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LblWait->move(0, 28);
 
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
+    // Centred on the monitor the show is to cover.
+    if (QScreen* s = ShowScreen()) {
         const QRect g = s->geometry();
         move(g.x() + (g.width() - kClientWidth) / 2, g.y() + (g.height() - kClientHeight) / 2);
     }

@@ -2,6 +2,7 @@
 
 #include "dialogs/ModalResult.h"
 #include "platform/window/MainWindow.h"
+#include "platform/window/ShowScreen.h"
 #include "platform/window/WindowTitle.h"
 
 #include <QGuiApplication>
@@ -44,9 +45,10 @@ void TDialogForm::keyPressEvent(QKeyEvent* event)
 void TDialogForm::showEvent(QShowEvent* event)
 {
     if (CenterOnShow) {
-        const QSize screen = ScreenSize();
+        const QRect screen = ScreenRect();
         const QRect frame = frameGeometry();
-        move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
+        move(screen.x() + screen.width() / 2 - frame.width() / 2,
+             screen.y() + screen.height() / 2 - frame.height() / 2);
     }
     // The native window exists but is not mapped yet: what the window manager
     // is to know, it learns before the dialog appears. A dialog that belongs
@@ -74,10 +76,15 @@ TAverageCharSize AverageCharSize(const QFont& font)
     return {width / 52, fm.height()};
 }
 
+QRect ScreenRect()
+{
+    const QScreen* screen = ShowScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
 QSize ScreenSize()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(1024, 768);
+    return ScreenRect().size();
 }
 
 } // namespace sld

@@ -23,7 +23,7 @@ public:
     // Gives the form this client size and keeps it.
     void SetClientSize(int width, int height);
 
-    // Centre the outer frame on the primary screen each time the form is shown.
+    // Centre the outer frame on the screen (ScreenRect) each time the form is shown.
     bool CenterOnShow = false;
 
     // Closing the window ends the modal loop with mrCancel.
@@ -46,7 +46,9 @@ struct TAverageCharSize {
 };
 TAverageCharSize AverageCharSize(const QFont& font);
 
-// The primary screen's size in pixels.
-QSize ScreenSize();
+// The screen the dialogs are centred on and sized by: the monitor the show
+// plays on (ShowScreen), which is the primary one unless another was chosen.
+QRect ScreenRect();
+QSize ScreenSize();  // ScreenRect's size in pixels
 
 } // namespace sld

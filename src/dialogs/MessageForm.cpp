@@ -115,7 +115,7 @@ std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& Msg, TDialogKi
     }
 
     const QString msg = QString::fromStdString(Msg);
-    const QSize screen = ScreenSize();
+    const QRect screen = ScreenRect();
     const QRect textRect = DrawTextCalc(font, msg, screen.width() / 2,
                                         DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
     const TKindInfo& kind = KindInfo[Kind];
@@ -130,7 +130,8 @@ std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& Msg, TDialogKi
     const int clientWidth = std::max(bandWidth, groupWidth) + 2 * horzMargin;
     const int clientHeight = bandHeight + buttonHeight + vertSpacing + 2 * vertMargin;
     form->SetClientSize(clientWidth, clientHeight);
-    form->move(screen.width() / 2 - clientWidth / 2, screen.height() / 2 - clientHeight / 2);
+    form->move(screen.x() + screen.width() / 2 - clientWidth / 2,
+               screen.y() + screen.height() / 2 - clientHeight / 2);
 
     form->setWindowTitle(kind.CaptionId ? Caption(kind.CaptionId)
                                         : QApplication::applicationDisplayName());

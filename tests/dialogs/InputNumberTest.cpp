@@ -26,7 +26,7 @@ TEST_F(InputNumberTest, ShowsTheValueSelectedAndTypingReplacesIt)
     bool focused = false;
     WhenModal([&](QDialog& d) {
         auto* edit = d.findChild<TRealSpinEdit*>();
-        QTest::qWaitForWindowActive(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
         shown = edit->text();
         selected = edit->selectedText();
         focused = edit->hasFocus();
@@ -107,7 +107,7 @@ TEST_F(InputNumberTest, PrecisionAndDecimalSeparator)
     QString shown;
     WhenModal([&shown](QDialog& d) {
         auto* edit = d.findChild<TRealSpinEdit*>();
-        QTest::qWaitForWindowActive(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
         shown = edit->text();
         QTest::keyClicks(edit, QStringLiteral("2,25"));
         QTest::keyClick(edit, Qt::Key_Return);

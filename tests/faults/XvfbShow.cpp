@@ -30,11 +30,12 @@ player_fsize_kb=%5
 servers=
 trap 'kill $servers 2>/dev/null' EXIT
 rm -f "$out/.display"
-Xvfb -displayfd 3 -screen 0 %6x24 %8 -nolisten tcp 3>"$out/.display" >"$out/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 %6x24 %10 %9 -nolisten tcp 3>"$out/.display" >"$out/xvfb.log" 2>&1 &
 servers=$!
 for i in $(seq 300); do [ -s "$out/.display" ] && break; sleep 0.1; done
 [ -s "$out/.display" ] || { echo "Xvfb failed to start" >&2; exit 4; }
 export DISPLAY=":$(head -n 1 "$out/.display")"
+%8
 if [ %7 = openbox ]; then
   # Its own empty configuration folders: the stock configuration, and
   # nothing of the machine's user. Up to 30 s for either server: on a
@@ -52,6 +53,9 @@ if [ %7 = openbox ]; then
 fi
 export TMPDIR="$out/tmp"
 export XDG_RUNTIME_DIR="$out/xdg"
+# No session bus unless the script starts one: the desktop's of whoever runs
+# the tests is none of the player's business here.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$out/no-session-bus"
 export QT_QPA_PLATFORM=xcb
 pid=
 # Waits until the screen stays the same across a third of a second (the
@@ -92,8 +96,10 @@ click() { xdotool mousemove "$1" "$2" click 1; sleep 0.1; }
 next() { click %3; }
 endbutton() { click %4; }
 # Without a window manager the keyboard follows the pointer; the middle of
-# the screen lies on the player's window and on a centred dialog.
-key() { xdotool mousemove 640 512 key "$@"; sleep 0.1; }
+# the screen lies on the player's window and on a centred dialog. A script
+# whose player covers another monitor sets keyat to that one's middle.
+keyat="640 512"
+key() { xdotool mousemove $keyat key "$@"; sleep 0.1; }
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 # The player's visible windows as the window manager sees them: each one's
 # id, client area on the screen and the properties the tests read; then the
@@ -135,6 +141,29 @@ QString ShellQuote(const QString& s)
     QString q = s;
     q.replace("'", "'\\''");
     return "'" + q + "'";
+}
+
+// The screen cut into RandR monitors: the first takes the one output, so
+// the server's own monitor of the whole screen goes, the others take none.
+// The server must not reset when its last client leaves, or they go too.
+QString MonitorCommands(const std::vector<QRect>& monitors)
+{
+    QString commands;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const QRect& m = monitors[i];
+        // Sizes in millimetres at 96 dots per inch.
+        commands += QString("xrandr --setmonitor M%1 %2/%3x%4/%5+%6+%7 %8 >/dev/null || "
+                            "{ echo 'xrandr could not make monitor %1' >&2; exit 4; }\n")
+                        .arg(i)
+                        .arg(m.width())
+                        .arg(m.width() * 254 / 960)
+                        .arg(m.height())
+                        .arg(m.height() * 254 / 960)
+                        .arg(m.x())
+                        .arg(m.y())
+                        .arg(i == 0 ? "screen" : "none");
+    }
+    return commands;
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -274,7 +303,11 @@ TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTe
                                     PointArg(EndButton()),
                                     QString::number(limit.Kind == TTempLimit::FileSize ? limit.Kb : 0),
                                     QString("%1x%2").arg(server.Screen.width()).arg(server.Screen.height()),
-                                    QString::fromLatin1(DesktopName(server.Desktop)),
+                                    QString::fromLatin1(DesktopName(server.Desktop)))
+                               .arg(MonitorCommands(server.Monitors),
+                                    server.Monitors.empty() && !server.KeepSettings
+                                        ? QString()
+                                        : QString("-noreset"),
                                     server.SecondScreen.isEmpty()
                                         ? QString()
                                         : QString("-screen 1 %1x%2x24")

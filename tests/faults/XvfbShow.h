@@ -109,9 +109,15 @@ inline const TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox};
 struct TXServer {
     TDesktop Desktop = TDesktop::Bare;
     QSize Screen{kWidth, kHeight};
+    // The RandR monitors the screen is cut into (xrandr --setmonitor);
+    // none: the server's one monitor covering the screen.
+    std::vector<QRect> Monitors = {};
+    // What clients set (xset, monitors) outlives them: the server does not
+    // reset when its last client leaves.
+    bool KeepSettings = false;
     // A second X screen of the display (":N.1") when not empty; `shot1 NAME`
     // shoots it.
-    QSize SecondScreen;
+    QSize SecondScreen = {};
 };
 
 // Runs `body` after the shell functions, on a fresh Xvfb of its own (and

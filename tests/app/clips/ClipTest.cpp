@@ -418,6 +418,52 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClipLast,
                              TLastRow{"PlayingHasNoNext", dfAutoPlay, vsPlaying, false}),
                          [](const testing::TestParamInfo<TLastRow>& info) { return std::string(info.param.name); });
 
+// ------------------------------------- a remote's keys on a waiting clip
+
+struct TRemoteRow {
+    const char* name;
+    bool last;             // the clip's slide is the last one, else a middle one
+    Qt::Key key;
+    int slide;             // the slide on show afterwards
+    std::int32_t state;    // FVideoState afterwards
+    bool blanked;
+};
+
+void PrintTo(const TRemoteRow& row, std::ostream* os) { *os << row.name; }
+
+class ClipRemote : public ClipTest, public testing::WithParamInterface<TRemoteRow> {};
+
+TEST_P(ClipRemote, KeyOnTheWaitingClipsSlide)
+{
+    const TRemoteRow& row = GetParam();
+    std::vector<TSlide> slides{Text(u"start"), Clip(TestClip(), 0)};
+    if (!row.last)
+        slides.push_back(Text(u"koniec"));
+    auto form = Open(slides);
+    Activate(*form);
+    form->ShowSlide(1);
+    ASSERT_EQ(form->VideoState(), vsWaiting);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, row.key);
+    QApplication::processEvents();
+    EXPECT_EQ(form->SlideIndex(), row.slide);
+    EXPECT_EQ(form->VideoState(), row.state);
+    EXPECT_EQ(form->Blanked(), row.blanked);
+    if (row.state == vsPlaying) {
+        EXPECT_EQ(form->MediaPlayerAVI->Mode(), mpPlaying);
+        EXPECT_FALSE(form->TimerProjektorBlink->isActive());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClipRemote,
+    testing::Values(TRemoteRow{"MiddlePageDownStartsIt", false, Qt::Key_PageDown, 1, vsPlaying, false},
+                    TRemoteRow{"LastPageDownStartsIt", true, Qt::Key_PageDown, 1, vsPlaying, false},
+                    TRemoteRow{"PageUpLeavesIt", false, Qt::Key_PageUp, 0, vsNone, false},
+                    TRemoteRow{"BlankKeepsItWaiting", true, Qt::Key_B, 1, vsWaiting, true}),
+    [](const testing::TestParamInfo<TRemoteRow>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------- a clip that cannot open or play
 
 // A RIFF header and then nothing a demuxer can read.

@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HeldCase{"End", Qt::Key_End, 0, kLast}, HeldCase{"Home", Qt::Key_Home, kLast, 0},
                     // One slide back, or on by Enter on the focused Next, per press.
                     HeldCase{"Backspace", Qt::Key_Backspace, kLast, kLast - kPresses},
-                    HeldCase{"EnterOnNext", Qt::Key_Return, 0, kPresses}),
+                    HeldCase{"EnterOnNext", Qt::Key_Return, 0, kPresses},
+                    // A remote's held arrows page as Next and Back do.
+                    HeldCase{"PageDown", Qt::Key_PageDown, 0, kPresses},
+                    HeldCase{"PageUp", Qt::Key_PageUp, kLast, kLast - kPresses}),
     [](const testing::TestParamInfo<HeldCase>& i) { return std::string(i.param.Name); });
 
 TEST_F(PlayerWindow, CtrlF5AmongHeldEndRepeatsShowsTheTypedSlideWhenItsStepEnds)

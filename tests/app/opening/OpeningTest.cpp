@@ -5,7 +5,8 @@
 // said in one line and then by the player's own message; --window previews
 // in a 1024 x 768 window; --help and --version need no display, and without
 // one the player says so in one line instead of aborting. A show ignores
-// whatever it is given.
+// whatever it is given. The player's debug notes (QT_LOGGING_RULES) are
+// kept out of what it says: the scripts read its warnings and its own lines.
 #include "ImageCompare.h"
 #include "XvfbShow.h"
 #include "app/StartupOptions.h"
@@ -105,6 +106,7 @@ TEST_P(PlayerOpens, TheFileAsItWouldPlayStamped)
     const QString file = files.*(c.File);
 
     const TRun run = RunOnXvfb(dir, Bin("sldplay"), QString(R"SH(
+export QT_LOGGING_RULES='sldplay.debug=false;sldplay.info=false'
 start '%1'
 shot slide1
 next
@@ -142,6 +144,7 @@ TEST(PlayerOpens, AFileWithNoPresentationSaysSoThenGivesThePlayersMessage)
     const QString notes = dir + "/notes.txt";
     ASSERT_TRUE(WriteFile(notes, QByteArray(400, 'a')));
     const TRun run = RunOnXvfb(dir, Bin("sldplay"), QString(R"SH(
+export QT_LOGGING_RULES='sldplay.debug=false;sldplay.info=false'
 start '%1'
 props failure
 shot failure
@@ -170,6 +173,7 @@ TEST(PlayerOpens, AStampedShowIgnoresWhatItIsGiven)
     // Options and a file it would otherwise read, a display option of Qt's
     // own among them.
     const TRun run = RunOnXvfb(dir, files.Ours, QString(R"SH(
+export QT_LOGGING_RULES='sldplay.debug=false;sldplay.info=false'
 start --help --window --screen 7 -platform offscreen '%1'
 shot slide1
 props shown
@@ -205,6 +209,7 @@ TEST_P(PlayerPreview, IsAWindowOf1024By768ShowingTheSlide)
     // Qt's warning of a missing runtime directory is not the player's to
     // pass on.
     const TRun run = RunOnXvfb(dir, Bin("sldplay"), QString(R"SH(
+export QT_LOGGING_RULES='sldplay.debug=false;sldplay.info=false'
 unset XDG_RUNTIME_DIR
 start --window '%1'
 props preview
@@ -268,13 +273,14 @@ TEST_P(PlayerScreens, TheShowCoversTheScreenNamed)
     const TShowFiles files = MakeShowFiles(dir, &error);
     ASSERT_FALSE(files.Ours.isEmpty()) << error;
     const TRun run = RunOnXvfb(dir, Bin("sldplay"), QString(R"SH(
+export QT_LOGGING_RULES='sldplay.debug=false;sldplay.info=false'
 start --screen %1 '%2'
 props shown
 %3 shown
 kill -TERM $pid
 finish 20
 )SH").arg(c.Screen, files.Bare, c.Shoot),
-                               {}, TXServer{TDesktop::Bare, {kWidth, kHeight}, {1024, 768}});
+                               {}, TXServer{.Desktop = TDesktop::Bare, .SecondScreen = {1024, 768}});
     ASSERT_TRUE(run.finished) << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadText(dir + "/player.log"), "") << "the player said something";
@@ -313,10 +319,11 @@ TEST(PlayerScreens, AScreenThatIsNotThereIsSaidAndNothingShown)
     const TShowFiles files = MakeShowFiles(dir, &error);
     ASSERT_FALSE(files.Ours.isEmpty()) << error;
     const TRun run = RunOnXvfb(dir, Bin("sldplay"), QString(R"SH(
+export QT_LOGGING_RULES='sldplay.debug=false;sldplay.info=false'
 "$show" --screen 2 '%1' >"$out/player.log" 2>&1
 echo $? >"$out/status"
 )SH").arg(files.Bare),
-                               {}, TXServer{TDesktop::Bare, {kWidth, kHeight}, {1024, 768}});
+                               {}, TXServer{.Desktop = TDesktop::Bare, .SecondScreen = {1024, 768}});
     ASSERT_TRUE(run.finished) << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadText(dir + "/player.log"), "sldplay: there is no screen 2 (screens 0 to 1)");
