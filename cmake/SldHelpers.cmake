@@ -1,7 +1,18 @@
+# Links name to item once the whole project is read, when item exists by
+# then (a service whose folder sorts after the one that uses it).
+function(sld_link_later name item)
+  if(TARGET ${item})
+    target_link_libraries(${name} PUBLIC ${item})
+  else()
+    message(STATUS "${name}: ${item} does not exist yet, not linked")
+  endif()
+endfunction()
+
 # One static library per folder: every .cpp/.h/.qrc below the folder except
 # main.cpp, which belongs to a program. Link items naming one of our own
-# libraries (sld_*) that does not exist yet are left out, so a layer can name
-# a service before the service has been written.
+# libraries (sld_*) that is not defined yet are linked at the end, and left
+# out if they never are, so a layer can name a service before the service
+# has been written.
 function(sld_library name)
   cmake_parse_arguments(A "" "" "LINK" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -12,7 +23,9 @@ function(sld_library name)
   set(links)
   foreach(item IN LISTS A_LINK)
     if(item MATCHES "^sld_" AND NOT TARGET ${item})
-      message(STATUS "${name}: ${item} does not exist yet, not linked")
+      # A deferred call reads its arguments when it runs: they are written in.
+      cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL sld_link_later [[${name}]] [[${item}]])")
     else()
       list(APPEND links ${item})
     endif()

@@ -1,6 +1,7 @@
 #include "platform/media/ClipDecoder.h"
 
 #include "platform/media/MediaError.h"
+#include "platform/log/Log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -75,6 +76,12 @@ TClipDecoder::TClipDecoder(const std::string& path)
         m_frame = av_frame_alloc();
         if (!m_packet || !m_frame)
             throw MediaError("Out of memory opening clip " + path);
+        if (m_palettes.Active()) {
+            // The first packets, still as the probe read them, carry the
+            // palette of the stream format; a seek would drop it.
+            ScanPalettes(0);
+            SeekDemuxer(0);
+        }
     } catch (...) {
         Release();
         throw;
@@ -119,6 +126,7 @@ void TClipDecoder::OpenVideo()
     if (opened < 0)
         throw MediaError("Cannot open the clip's video decoder: " + ErrorText(opened));
     m_size = QSize(par->width, par->height);
+    m_palettes.Open(par);
 
     const AVRational rate = av_guess_frame_rate(m_format, stream, nullptr);
     if (rate.num > 0 && rate.den > 0)
@@ -236,15 +244,63 @@ QImage TClipDecoder::ToImage(const AVFrame* frame)
     return image;
 }
 
-void TClipDecoder::SeekDemuxer(std::int64_t positionUs)
+void TClipDecoder::DemuxerTo(std::int64_t positionUs)
 {
     const std::int64_t target = m_originUs + ClampTime(positionUs);
-    if (av_seek_frame(m_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0
+    // In the video stream's own time base, rounded down: rounded to the
+    // nearest, a time between two pictures could land on the later one,
+    // which is not due yet.
+    const std::int64_t inStream = av_rescale_q_rnd(target, AV_TIME_BASE_Q, m_format->streams[m_videoStream]->time_base,
+                                                   AV_ROUND_DOWN);
+    if (av_seek_frame(m_format, m_videoStream, inStream, AVSEEK_FLAG_BACKWARD) < 0
         && avformat_seek_file(m_format, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0) < 0)
         av_seek_frame(m_format, -1, m_originUs, AVSEEK_FLAG_BACKWARD);   // FIXME: an unseekable file steps from wherever it is
+}
+
+std::int64_t TClipDecoder::PacketUs(const AVPacket* packet) const
+{
+    const std::int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (ts == AV_NOPTS_VALUE)
+        return ClampTime(m_palettes.KnownUntilUs());
+    return ClampTime(av_rescale_q(ts, m_format->streams[m_videoStream]->time_base, AV_TIME_BASE_Q) - m_originUs);
+}
+
+void TClipDecoder::ScanPalettes(std::int64_t untilUs)
+{
+    // Only packets are read, nothing is decoded; each part of the clip is
+    // read this way at most once.
+    while (av_read_frame(m_format, m_packet) >= 0) {
+        bool past = false;
+        if (m_packet->stream_index == m_videoStream) {
+            const std::int64_t us = PacketUs(m_packet);
+            m_palettes.Note(m_packet, us);
+            past = us > untilUs;
+        }
+        av_packet_unref(m_packet);
+        if (past)
+            return;
+    }
+    m_palettes.ReachedEnd();
+}
+
+void TClipDecoder::PreparePacket()
+{
+    if (!m_palettes.Prepare(m_packet, PacketUs(m_packet)))
+        qCWarning(lcClip) << "no memory to hand the clip's palette to its decoder";
+}
+
+void TClipDecoder::SeekDemuxer(std::int64_t positionUs)
+{
+    if (m_palettes.Active() && ClampTime(positionUs) > m_palettes.KnownUntilUs()) {
+        // Palette changes up to the target are learnt before going there.
+        DemuxerTo(m_palettes.KnownUntilUs());
+        ScanPalettes(ClampTime(positionUs));
+    }
+    DemuxerTo(positionUs);
     avcodec_flush_buffers(m_videoCtx);
     if (m_audioCtx)
         avcodec_flush_buffers(m_audioCtx);
+    m_palettes.Forget();
     m_eof = m_drained = false;
     m_lastVideoUs = m_lastAudioUs = -1;
 }
@@ -311,8 +367,10 @@ TVideoFrame TClipDecoder::FrameAt(std::int64_t positionUs)
             m_eof = m_drained = true;
             break;
         }
-        if (m_packet->stream_index == m_videoStream)
+        if (m_packet->stream_index == m_videoStream) {
+            PreparePacket();
             DecodePacket(m_videoCtx, m_packet, m_frame, consider);
+        }
         av_packet_unref(m_packet);
     }
     TVideoFrame result;
@@ -401,9 +459,10 @@ bool TClipDecoder::ReadMore(std::vector<TVideoFrame>& video, std::vector<TAudioC
     const bool sound = m_audioCtx && m_outRate > 0;
     if (!m_eof) {
         if (av_read_frame(m_format, m_packet) >= 0) {
-            if (m_packet->stream_index == m_videoStream)
+            if (m_packet->stream_index == m_videoStream) {
+                PreparePacket();
                 DecodePacket(m_videoCtx, m_packet, m_frame, takeVideo);
-            else if (sound && m_packet->stream_index == m_audioStream)
+            } else if (sound && m_packet->stream_index == m_audioStream)
                 DecodeAudioPacket(m_packet, audio);
             av_packet_unref(m_packet);
             return true;

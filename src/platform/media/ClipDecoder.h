@@ -7,6 +7,8 @@
 //
 // Times are microseconds from the clip's start.
 
+#include "platform/media/ClipPalettes.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -88,6 +90,15 @@ private:
     void OpenVideo();
     void OpenAudio();
     void SeekDemuxer(std::int64_t positionUs);
+    // Places the demuxer at the key frame at or before positionUs.
+    void DemuxerTo(std::int64_t positionUs);
+    // Reads packets on from where the demuxer is, noting their palettes,
+    // until one of the video stream later than untilUs or the end.
+    void ScanPalettes(std::int64_t untilUs);
+    // A video packet's time from the clip's start.
+    std::int64_t PacketUs(const AVPacket* packet) const;
+    // Before a video packet goes to the decoder.
+    void PreparePacket();
     std::int64_t FramePts(const AVFrame* frame, int stream, std::int64_t& last, std::int64_t step) const;
     bool ReceiveVideo(std::vector<AVFrame*>& out);
     void DecodeAudioPacket(const AVPacket* packet, std::vector<TAudioChunk>& audio);
@@ -110,6 +121,7 @@ private:
     std::int64_t m_skipBeforeUs = 0;    // output before this is dropped after a seek
     std::int64_t m_lastVideoUs = -1;
     std::int64_t m_lastAudioUs = -1;
+    TClipPalettes m_palettes;
     int m_swrInFormat = -1;             // what the resampler was made for
     int m_swrInRate = 0;
     int m_swrInChannels = 0;

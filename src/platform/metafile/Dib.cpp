@@ -1,8 +1,13 @@
 #include "platform/metafile/Dib.h"
 
 #include "platform/io/ByteReader.h"
+#include "platform/log/Log.h"
+#include "platform/picture/DibDecode.h"
+#include "platform/picture/Graphic.h"
 
 #include <QByteArray>
+
+#include <algorithm>
 
 namespace sld {
 
@@ -27,52 +32,24 @@ struct DibHeader {
 
 bool ReadHeader(std::span<const std::uint8_t> info, DibHeader& h, bool paletteIndexes = false)
 {
+    // The DIB decoder's own reading, so that the colour table's size (where
+    // a packed DIB's bits begin) is the one it decodes with.
+    DibFormat f;
     try {
-        ByteReader r(info);
-        h.headerSize = r.u32("DIB header size");
-        if (h.headerSize == 12) {
-            // BITMAPCOREHEADER: 16-bit sizes, RGBTRIPLE colour table.
-            h.width = r.u16("DIB width");
-            h.height = r.i16("DIB height");
-            r.u16("DIB planes");
-            h.bitCount = r.u16("DIB bit count");
-            if (h.bitCount <= 8)
-                h.tableBytes = 3u * (1u << h.bitCount);
-        } else if (h.headerSize >= 40 && h.headerSize <= 124) {
-            h.width = r.i32("DIB width");
-            h.height = r.i32("DIB height");
-            r.u16("DIB planes");
-            h.bitCount = r.u16("DIB bit count");
-            h.compression = r.u32("DIB compression");
-            h.sizeImage = r.u32("DIB image size");
-            r.u32("DIB x resolution");
-            r.u32("DIB y resolution");
-            h.colorsUsed = r.u32("DIB colours used");
-            std::uint32_t entries = h.colorsUsed;
-            if (h.bitCount <= 8) {
-                const std::uint32_t most = 1u << h.bitCount;
-                if (entries == 0 || entries > most)
-                    entries = most;
-            } else if (entries > 256) {
-                return false;
-            }
-            // Palette indexes are 16 bits each; RGBQUADs 32.
-            h.tableBytes = (paletteIndexes && h.bitCount <= 8 ? 2u : 4u) * entries;
-            if (h.headerSize == 40 && h.compression == kBiBitfields)
-                h.tableBytes += 12;
-        } else {
-            return false;
-        }
-    } catch (const ReadError&) {
+        f = ParseDibHeader(info);
+    } catch (const PictureError& e) {
+        qCDebug(lcSldplay) << "metafile DIB left out:" << e.what();
         return false;
     }
-    switch (h.bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    case 0: if (h.compression == kBiJpeg || h.compression == kBiPng) break; return false;
-    default: return false;
-    }
-    if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN)
-        return false;
+    h.headerSize = f.headerSize;
+    h.width = f.width;
+    h.height = f.topDown ? -f.height : f.height;
+    h.bitCount = std::uint16_t(f.bitCount);
+    h.compression = f.compression;
+    h.colorsUsed = f.coloursUsed;
+    // Palette indexes are 16 bits each; RGBQUADs 32.
+    const bool indexes = paletteIndexes && f.bitCount <= 8 && f.headerSize >= 40;
+    h.tableBytes = std::size_t(f.tableEnd - f.headerSize - (indexes ? 2 * f.tableEntries : 0));
     const std::int64_t rows = h.height < 0 ? -std::int64_t(h.height) : h.height;
     return std::int64_t(h.width) * rows <= kMaxPixels;
 }
@@ -91,13 +68,14 @@ QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_
                  const DibPalette* palette)
 {
     DibHeader h;
-    if (!ReadHeader(info, h, palette != nullptr) || h.headerSize + h.tableBytes > info.size())
+    if (!ReadHeader(info, h, palette != nullptr))
         return {};
     if (palette && h.bitCount <= 8 && h.headerSize >= 40) {
         // Turn the index table into RGBQUADs from the palette and decode
         // that; an index past the palette's end is black.
         std::string rgb(reinterpret_cast<const char*>(info.data()), h.headerSize);
-        ByteReader table(info.subspan(h.headerSize, h.tableBytes));
+        // A table cut short by the record keeps the indexes that are there.
+        ByteReader table(info.subspan(h.headerSize, std::min(h.tableBytes, info.size() - h.headerSize)));
         while (!table.atEnd()) {
             const std::uint16_t index = table.u16("palette index");
             const std::uint32_t c = index < palette->size() ? (*palette)[index] : 0;
@@ -114,58 +92,26 @@ QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_
                          h.compression == kBiPng ? "PNG" : "JPG");
         return img;
     }
-    std::size_t bitsSize = bits.size();
-    if (h.compression == kBiRgb || h.compression == kBiBitfields) {
-        const std::int64_t rows = h.height < 0 ? -std::int64_t(h.height) : h.height;
-        const std::int64_t stride = ((std::int64_t(h.width) * h.bitCount + 31) / 32) * 4;
-        if (std::int64_t(bits.size()) < stride * rows)
-            return {};
-        bitsSize = std::size_t(stride * rows);
-    } else if (h.compression != kBiRle8 && h.compression != kBiRle4) {
-        return {};
-    }
-    // The image reader takes a BMP file: a 14-byte file header in front of
-    // the info block and the bits.
-    const std::size_t infoSize = h.headerSize + h.tableBytes;
-    const std::size_t total = 14 + infoSize + bitsSize;
-    if (total > std::size_t(INT32_MAX))
-        return {};
-    std::string file;
-    file.reserve(total);
-    file += "BM";
-    putU32(file, std::uint32_t(total));
-    putU32(file, 0);
-    putU32(file, std::uint32_t(14 + infoSize));
-    file.append(reinterpret_cast<const char*>(info.data()), infoSize);
-    file.append(reinterpret_cast<const char*>(bits.data()), bitsSize);
     QImage img;
-    img.loadFromData(reinterpret_cast<const uchar*>(file.data()), int(file.size()), "BMP");
+    try {
+        img = DecodeDibPixels(ParseDibHeader(info), bits);
+    } catch (const PictureError& e) {
+        qCDebug(lcSldplay) << "metafile DIB left out:" << e.what();
+    }
     return img;
 }
 
 QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits)
 {
     DibHeader h;
-    if (!ReadHeader(info, h) || h.bitCount != 32 || h.compression != kBiRgb)
+    if (!ReadHeader(info, h) || h.bitCount != 32)
         return DecodeDib(info, bits);
-    const bool topDown = h.height < 0;
-    const int rows = topDown ? -h.height : h.height;
-    const std::size_t stride = std::size_t(h.width) * 4;
-    if (bits.size() < stride * std::size_t(rows))
+    try {
+        return DecodeDibPixels(ParseDibHeader(info), bits, DibAlpha::Premultiplied);
+    } catch (const PictureError& e) {
+        qCDebug(lcSldplay) << "metafile DIB left out:" << e.what();
         return {};
-    QImage img(h.width, rows, QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull())
-        return {};
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* src = bits.data() + stride * std::size_t(topDown ? y : rows - 1 - y);
-        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < h.width; ++x, src += 4) {
-            // Premultiplied colour may not exceed its alpha.
-            const int a = src[3];
-            dst[x] = qRgba(std::min<int>(src[2], a), std::min<int>(src[1], a), std::min<int>(src[0], a), a);
-        }
     }
-    return img;
 }
 
 QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one)

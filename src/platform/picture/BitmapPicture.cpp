@@ -3,8 +3,6 @@
 #include "platform/io/ByteReader.h"
 #include "platform/picture/BmpDecode.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -34,78 +32,43 @@ constexpr std::int64_t InPlacePixels = 256 * 1024;
 }
 
 // Reads the file and info headers and checks that the picture can be what
-// it says before the decoder sizes anything from it.
+// it says before the decoder sizes anything from it. The info header, masks
+// and colour table lie between the file header and the pixels; a colour
+// table cut short there keeps the entries it has.
 BmpLayout checkHeader(std::span<const std::uint8_t> bytes)
 {
-    ByteReader r(bytes);
+    std::uint32_t offBits = 0;
     try {
+        ByteReader r(bytes);
         if (r.u8("signature") != 'B' || r.u8("signature") != 'M')
             refuse("no BM signature");
         r.u32("file size");  // often wrong in the wild; the real size counts
         r.u32("reserved");
-        const std::uint32_t offBits = r.u32("pixel data offset");
-        const std::uint32_t infoSize = r.u32("info header size");
-        BmpLayout info;
-        std::int64_t width = 0;
-        std::int64_t height = 0;
-        std::uint32_t compression = 0;
-        if (infoSize == 12) {  // OS/2 core header
-            width = r.u16("width");
-            height = r.i16("height");
-            r.u16("planes");
-            info.bitCount = r.u16("bit count");
-        } else if (infoSize >= 40 && infoSize <= 124) {
-            width = r.i32("width");
-            height = r.i32("height");
-            r.u16("planes");
-            info.bitCount = r.u16("bit count");
-            compression = r.u32("compression");
-            r.u32("image size");
-            r.i32("horizontal resolution");
-            r.i32("vertical resolution");
-            info.coloursUsed = r.u32("colours used");
-        } else {
-            refuse("unknown info header size " + std::to_string(infoSize));
-        }
-        const bool topDown = height < 0;
-        height = std::llabs(height);
-        if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide ||
-            std::uint64_t(width) * std::uint64_t(height) > MaxBitmapPixels)
-            refuse("dimensions " + std::to_string(width) + " x " + std::to_string(height));
-        switch (info.bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: refuse("bit count " + std::to_string(info.bitCount));
-        }
-        // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields.
-        const bool ok = compression == 0 || (compression == 1 && info.bitCount == 8) ||
-                        (compression == 2 && info.bitCount == 4) ||
-                        (compression == 3 && (info.bitCount == 16 || info.bitCount == 32));
-        if (!ok)
-            refuse("compression " + std::to_string(compression) + " with " +
-                   std::to_string(info.bitCount) + " bits");
-        if (topDown && (compression == 1 || compression == 2))
-            refuse("top-down run-length data");
-        if (offBits < 14 + infoSize || offBits > std::uint64_t(bytes.size()))
-            refuse("pixel data offset " + std::to_string(offBits));
-        const std::uint64_t available = std::uint64_t(bytes.size()) - offBits;
-        if (compression == 0 || compression == 3) {
-            const std::uint64_t row = (std::uint64_t(width) * info.bitCount + 31) / 32 * 4;
-            if (row * std::uint64_t(height) > available)
-                refuse("pixel data of " + std::to_string(row * height) + " bytes, " +
-                       std::to_string(available) + " there");
-        } else if (available < 2) {
-            refuse("no run-length data");
-        }
-        info.width = int(width);
-        info.height = int(height);
-        info.topDown = topDown;
-        info.compression = compression;
-        info.infoSize = infoSize;
-        info.pixelOffset = offBits;
-        return info;
+        offBits = r.u32("pixel data offset");
+        r.require(4, "info header size");
     } catch (const ReadError& e) {
         refuse(e.what());
     }
+    if (offBits < 18 || offBits > std::uint64_t(bytes.size()))
+        refuse("pixel data offset " + std::to_string(offBits));
+    BmpLayout info;
+    static_cast<DibFormat&>(info) = ParseDibHeader(bytes.subspan(14, offBits - 14));
+    info.infoSize = info.headerSize;
+    info.pixelOffset = offBits;
+    if (info.width > MaxBitmapSide || info.height > MaxBitmapSide ||
+        std::uint64_t(info.width) * std::uint64_t(info.height) > MaxBitmapPixels)
+        refuse("dimensions " + std::to_string(info.width) + " x " + std::to_string(info.height));
+    if (info.Embedded())
+        refuse("an embedded JPEG or PNG");
+    const std::uint64_t available = std::uint64_t(bytes.size()) - offBits;
+    if (!info.RunLength()) {
+        const std::uint64_t need = info.Stride() * std::uint64_t(info.height);
+        if (need > available)
+            refuse("pixel data of " + std::to_string(need) + " bytes, " + std::to_string(available) + " there");
+    } else if (available < 2) {
+        refuse("no run-length data");
+    }
+    return info;
 }
 
 void putLe16(QByteArray& out, std::uint16_t v)
@@ -155,22 +118,10 @@ void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
         IsPlainBmp(info) && std::int64_t(info.width) * info.height >= InPlacePixels;
     if (inPlace) {
         // Drawn from the bytes; the check made sure every row is there.
-    } else if (IsPlainBmp(info)) {
+    } else {
         image = DecodePlainBmp(bytes, info);
         if (image.isNull())
             throw PictureError("Invalid bitmap: no memory for its pixels");
-    } else {
-        QByteArray copy = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                  qsizetype(bytes.size()));
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "bmp");
-        reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
-        if (!reader.read(&image) || image.isNull())
-            throw PictureError("Invalid bitmap: " + reader.errorString().toStdString());
-        if (image.width() != info.width || image.height() != info.height)
-            throw PictureError("Invalid bitmap: decoded size differs from its header");
-        image = image.convertToFormat(QImage::Format_RGB32);
     }
     m_image = std::move(image);
     m_inPlace = inPlace;

@@ -1,7 +1,7 @@
 #pragma once
-// A Windows bitmap picture: the bytes of a BMP file image, decoded through
-// QImage (1, 4, 8, 16, 24 and 32 bits, RLE4/RLE8, top-down, bit fields) and
-// kept unchanged for saving. The header is checked first, so a file whose
+// A Windows bitmap picture: the bytes of a BMP file image, decoded by the
+// DIB decoder (1, 4, 8, 16, 24 and 32 bits, RLE4/RLE8, top-down, bit fields
+// of any widths) and kept unchanged for saving. The header is checked first, so a file whose
 // dimensions are absurd or whose pixel data cannot be there never reaches
 // the decoder and never sizes an allocation.
 

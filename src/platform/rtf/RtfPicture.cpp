@@ -1,6 +1,9 @@
 #include "platform/rtf/RtfPicture.h"
 
 #include "platform/io/ByteReader.h"
+#include "platform/log/Log.h"
+#include "platform/picture/BitmapPicture.h"
+#include "platform/picture/DibFormat.h"
 #include "platform/picture/Graphic.h"
 
 #include <QImage>
@@ -48,42 +51,28 @@ std::shared_ptr<const TGraphic> FromImage(QImage image, const QByteArray& bytes)
 }
 
 // A packed DIB (header, colour table, bits) as a BMP file: its file header
-// says where the bits start, which needs the colour table's size.
+// says where the bits start, after the colour table as the DIB decoder
+// reads it.
 QByteArray BmpFileOfDib(const QByteArray& dib)
 {
-    ByteReader r(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(dib.constData()),
-                                               static_cast<std::size_t>(dib.size())));
-    const std::uint32_t headerSize = r.u32("DIB header size");
-    std::uint32_t paletteBytes = 0;
-    if (headerSize == 12) {   // OS/2 core header: 3-byte entries
-        r.skip(6, "DIB core header");
-        const std::uint16_t bits = r.u16("bit count");
-        if (bits <= 8)
-            paletteBytes = 3u << bits;
-    } else if (headerSize >= 40) {
-        r.skip(10, "DIB header");
-        const std::uint16_t bits = r.u16("bit count");
-        const std::uint32_t compression = r.u32("compression");
-        r.skip(12, "DIB header");
-        const std::uint32_t used = r.u32("colours used");
-        std::uint32_t entries = used;
-        if (entries == 0 && bits <= 8)
-            entries = 1u << bits;
-        if (entries > 256)
-            r.fail("colour table too large");
-        paletteBytes = entries * 4;
-        if (compression == 3 && headerSize == 40)   // BI_BITFIELDS masks follow the header
-            paletteBytes += 12;
-    } else {
-        r.fail("unknown DIB header");
-    }
-    r.seek(0);
-    r.require(headerSize + paletteBytes, "DIB colour table");
+    const DibFormat format = ParseDibHeader(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(dib.constData()),
+                                      static_cast<std::size_t>(dib.size())));
+    if (format.tableEnd > std::uint64_t(dib.size()))
+        throw PictureError("Invalid bitmap: colour table of a packed DIB cut short");
     std::string file = "BM";
     putU32(file, static_cast<std::uint32_t>(14 + dib.size()));
     putU32(file, 0);
-    putU32(file, 14 + headerSize + paletteBytes);
+    putU32(file, static_cast<std::uint32_t>(14 + format.tableEnd));
     return QByteArray(file.data(), static_cast<qsizetype>(file.size())) + dib;
+}
+
+// A bitmap picture: decoded and drawn as bitmaps are.
+std::shared_ptr<const TGraphic> FromBmp(const QByteArray& bmp)
+{
+    auto picture = std::make_shared<TBitmapPicture>();
+    picture->LoadFromBytes(bmp);
+    return picture;
 }
 
 // A device-dependent bitmap: rows of raw bits, top row first.
@@ -124,18 +113,18 @@ std::shared_ptr<const TGraphic> MakeRtfPicture(const RtfPictureSpec& spec, const
         switch (spec.kind) {
         case RtfPictureKind::Png: return FromImage(QImage::fromData(data, "PNG"), data);
         case RtfPictureKind::Jpeg: return FromImage(QImage::fromData(data, "JPEG"), data);
-        case RtfPictureKind::Dib: {
-            const QByteArray bmp = BmpFileOfDib(data);
-            return FromImage(QImage::fromData(bmp, "BMP"), bmp);
-        }
+        // One decoder for every Windows bitmap: the bitmap picture's.
+        case RtfPictureKind::Dib: return FromBmp(BmpFileOfDib(data));
         case RtfPictureKind::Ddb: return FromImage(ImageOfDdb(spec, data), data);
         case RtfPictureKind::Wmf:
         case RtfPictureKind::Emf:
             return MakeRtfMetafile(spec, data);
         case RtfPictureKind::None: return nullptr;
         }
-    } catch (const ReadError&) {
-    } catch (const PictureError&) {
+    } catch (const ReadError& e) {
+        qCDebug(lcSldplay) << "RTF picture left out:" << e.what();
+    } catch (const PictureError& e) {
+        qCDebug(lcSldplay) << "RTF picture left out:" << e.what();
     }
     return nullptr;
 }

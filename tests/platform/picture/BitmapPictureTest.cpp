@@ -34,8 +34,8 @@ struct VariantCase {
     const char* name;
     Bmp bmp;
     QImage want;
-    // 5-bit channels widen by shifting (31 -> 248), so 16-bit files are
-    // within 7 of full intensity.
+    // Largest channel difference accepted; every layout decodes exactly
+    // (5-bit channels scale 31 to 255).
     int channelTolerance = 0;
     friend void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -68,12 +68,12 @@ std::vector<VariantCase> variants()
     // 5-5-5: red 0x7C00, green 0x03E0, blue 0x001F, white 0x7FFF.
     v.push_back({"Bits16", {.bits = 16, .pixels = bytes({0xFF, 0x7F, 0, 0, 0x00, 0x7C, 0, 0,
                                                           0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0})},
-                 rgb, 7});
+                 rgb});
     // 5-6-5 through bit fields: red 0xF800, green 0x07E0, blue 0x001F.
     v.push_back({"Bits16BitFields", {.bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
                                      .pixels = bytes({0xFF, 0xFF, 0, 0, 0x00, 0xF8, 0, 0,
                                                       0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0})},
-                 rgb, 7});
+                 rgb});
     v.push_back({"Bits8", {.bits = 8, .palette = kPalette, .pixels = bytes({1, 0, 2, 0, 2, 3, 4, 0})}, rgb});
     v.push_back({"Bits4", {.bits = 4, .palette = kPalette, .pixels = bytes({0x10, 0x20, 0, 0, 0x23, 0x40, 0, 0})},
                  rgb});
