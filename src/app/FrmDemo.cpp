@@ -70,13 +70,19 @@ QScreen* PlayerScreen()
     return ShowScreen();
 }
 
+// The client size of the --window preview: the reference screen.
+constexpr QSize PreviewClientSize(1024, 768);
+
 } // namespace
 
-TFrmDemo::TFrmDemo(std::string ExecutablePath)
+TFrmDemo::TFrmDemo(std::string ExecutablePath) : TFrmDemo(ShowOptions(ExecutablePath)) {}
+
+TFrmDemo::TFrmDemo(TStartupOptions Start)
     // Borderless and covering the screen (FormCreate), but not kept above
-    // other windows: its dialogs must come up above it.
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      FExecutablePath(std::move(ExecutablePath))
+    // other windows: its dialogs must come up above it. A preview is an
+    // ordinary window with a title bar.
+    : QWidget(nullptr, Start.Windowed ? Qt::WindowFlags(Qt::Window) : Qt::Window | Qt::FramelessWindowHint),
+      FStart(std::move(Start))
 {
     InitAppResources();
     CreateControls();
@@ -266,7 +272,7 @@ void TFrmDemo::FormCreate()
     ProcessMessages();
 
     FPayload = std::make_unique<TDemoPayload>();
-    if (!FPayload->LoadPayload(FExecutablePath)) {
+    if (!FPayload->LoadPayload(FStart.File)) {
         FailStartup(DamagedFileText());
         return;
     }
@@ -286,9 +292,20 @@ void TFrmDemo::FormCreate()
 
 void TFrmDemo::CoverScreen()
 {
-    // The show's monitor by our own geometry, as there may be no window
-    // manager, and full screen for a window manager.
-    CoverMonitor(this, PlayerScreen());
+    QScreen* screen = PlayerScreen();
+    if (FStart.Windowed) {
+        // The window manager places the preview; without one it stands at
+        // the monitor's top left.
+        if (screen) {
+            setScreen(screen);
+            move(screen->geometry().topLeft());
+        }
+        resize(PreviewClientSize);
+    } else {
+        // The show's monitor by our own geometry, as there may be no window
+        // manager, and full screen for a window manager.
+        CoverMonitor(this, screen);
+    }
     // A hidden window gets its resize event only when shown; the anchored
     // controls follow the new size at once, as they always did.
     PlaceAnchoredControls();

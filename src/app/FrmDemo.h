@@ -8,6 +8,7 @@
 // navigation, the transition and the clip handling slot in as methods of
 // this class: the handlers are named methods wired to their controls here.
 
+#include "app/StartupOptions.h"
 #include "demo/DemoFrame.h"
 #include "demo/DemoGraphic.h"
 #include "demo/Payload.h"
@@ -48,6 +49,9 @@ public:
     // The window of the presentation carried by the executable at
     // ExecutablePath (the player passes its own). FormCreate runs here.
     explicit TFrmDemo(std::string ExecutablePath);
+    // The window of what the start-up options ask to play, in a window of
+    // its own (--window) or covering the screen they pick.
+    explicit TFrmDemo(TStartupOptions Start);
     ~TFrmDemo() override;
 
     bool Ready() const { return FReady; }
@@ -102,7 +106,8 @@ private:
     void FormActivate();
     void FormDestroy();
     void SortCommonPart();
-    // Covers the show's monitor (ShowScreen), full screen.
+    // Covers the show's monitor (ShowScreen), full screen; with --window,
+    // gives the window the preview size on that monitor instead.
     void CoverScreen();
     // Start-up has failed with Message (ANSI code page): the window is left
     // empty and white for the message to stand over.
@@ -199,7 +204,8 @@ private:
 
     // The work bitmap's canvas font, which carries over between items.
     TCanvasFont FWorkFont;
-    std::string FExecutablePath;
+    // What to play and where (see StartupOptions.h).
+    TStartupOptions FStart;
 };
 
 } // namespace sld

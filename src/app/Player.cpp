@@ -14,16 +14,16 @@
 
 namespace sld {
 
-int RunPlayer(const std::string& ExecutablePath, int Screen)
+int RunPlayer(const TStartupOptions& Start)
 {
     // A request to end (SIGTERM) quits the loop, so the run ends here as
     // after the End button, the screen saver let go.
     QuitOnTerminationSignals();
     // Before anything is shown: the wait form is centred on it too.
-    ChooseShowScreen(Screen);
+    ChooseShowScreen(Start.Screen);
     SetApplicationTitle("Demo");
     ShowWaitForm();
-    TFrmDemo form(ExecutablePath);
+    TFrmDemo form(Start);
     // The message dialogs belong to it, also before a window manager has
     // made it the active window.
     SetMainWindow(&form);
@@ -43,6 +43,13 @@ int RunPlayer(const std::string& ExecutablePath, int Screen)
         return QApplication::exec();
     ShowMessageDialog(form.ErrorText(), dkError, {dbOK}, 0);
     return 1;
+}
+
+int RunPlayer(const std::string& ExecutablePath, int Screen)
+{
+    TStartupOptions start = ShowOptions(ExecutablePath);
+    start.Screen = Screen;
+    return RunPlayer(start);
 }
 
 } // namespace sld

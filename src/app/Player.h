@@ -1,7 +1,10 @@
 #pragma once
-// The player's run from start to end, with the application object already
-// made: title "Demo", the wait form, the player window, then the message
-// loop, or the start-up error over the empty window.
+// The player's run from start to end: the command line (for the player with
+// nothing stamped), the checks that need no display, the application
+// object, then title "Demo", the wait form, the player window and the
+// message loop, or the start-up error over the empty window.
+
+#include "app/StartupOptions.h"
 
 #include "platform/window/ShowScreen.h"
 
@@ -9,12 +12,18 @@
 
 namespace sld {
 
-// Plays the presentation in the file at ExecutablePath: the player's own
-// executable, or the show it was given by name (see TDemoPayload::LoadPayload),
-// full screen on the monitor Screen names (see ChooseShowScreen; by default
-// the one under the mouse pointer). Returns the process's exit status: the
-// loop's result after a normal run, 1 when start-up failed and its message
-// has been shown.
+// The whole process after main(): returns its exit status. 0 after a
+// show, or for --help and --version; 1 when it could not start (no display,
+// no presentation, a damaged one, too small a screen); 2 on bad usage.
+int PlayerMain(int argc, char** argv);
+
+// What PlayerMain does once it knows what to play and a display is there:
+// plays it, with the application object already made, full screen on the
+// monitor Start.Screen names (see ChooseShowScreen; by default the one
+// under the mouse pointer). Returns the loop's result after a normal run, 1
+// when start-up failed and its message has been shown.
+int RunPlayer(const TStartupOptions& Start);
+// The show in the file at ExecutablePath, on the monitor Screen names.
 int RunPlayer(const std::string& ExecutablePath, int Screen = kScreenUnderPointer);
 
 } // namespace sld

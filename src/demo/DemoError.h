@@ -31,4 +31,17 @@ private:
     std::int64_t m_offset;
 };
 
+// A file that holds no presentation at all: neither a payload header at its
+// start nor one where its word at file offset 252 points. Damaged data to the
+// player (message 100); sldtool says "no presentation found in FILE".
+class TNoPresentationError : public TDemoDataError {
+public:
+    explicit TNoPresentationError(const std::string& path)
+        : TDemoDataError("no presentation found in " + path), m_path(path) {}
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 } // namespace sld

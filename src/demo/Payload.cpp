@@ -7,8 +7,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <system_error>
 
 namespace sld {
 
@@ -200,11 +204,21 @@ struct TOpenFile {
     std::string Path;
 };
 
+std::string systemReason(int err)
+{
+    return std::error_code(err, std::generic_category()).message();
+}
+
 TOpenFile openFile(const std::string& path)
 {
+    // A directory opens as a stream too; it is named for what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw TDemoDataError("cannot read " + path + ": " + systemReason(EISDIR));
+    errno = 0;
     TOpenFile file{std::ifstream(path, std::ios::binary), 0, path};
     if (!file.In)
-        throw TDemoDataError("cannot open " + path);
+        throw TDemoDataError("cannot read " + path + ": " + systemReason(errno ? errno : EIO));
     file.In.seekg(0, std::ios::end);
     const auto end = file.In.tellg();
     file.Size = end < 0 ? 0 : std::uint64_t(end);
@@ -251,6 +265,35 @@ TCarriedPayload executablePayload(TOpenFile& file)
     return {readRange(file, offset, file.Size - offset), std::int64_t(offset)};
 }
 
+// Reads count bytes at an offset of the file (fewer at its end).
+using TReadAt = std::function<std::vector<std::uint8_t>(std::uint64_t offset, std::uint64_t count)>;
+
+// The header at 0, else the header where the word at 252 points: a word of
+// 0 (a player with nothing stamped) or one pointing outside the file or at
+// anything but the header leaves no presentation to find.
+TPayloadPlace locate(std::uint64_t size, const TReadAt& readAt)
+{
+    if (TDemoPayload::HasPayloadHeader(readAt(0, std::min<std::uint64_t>(size, 7))))
+        return TPayloadPlace::Bare;
+    if (size < PayloadOffsetWord + 4)
+        return TPayloadPlace::None;
+    const std::vector<std::uint8_t> word = readAt(PayloadOffsetWord, 4);
+    const std::int32_t offset = ByteReader(word).i32("payload offset word");
+    if (offset <= 0 || std::uint64_t(offset) >= size)
+        return TPayloadPlace::None;
+    const std::uint64_t at = std::uint64_t(offset);
+    return TDemoPayload::HasPayloadHeader(readAt(at, std::min<std::uint64_t>(size - at, 7)))
+               ? TPayloadPlace::Carried
+               : TPayloadPlace::None;
+}
+
+TPayloadPlace locate(TOpenFile& file)
+{
+    return locate(file.Size, [&](std::uint64_t offset, std::uint64_t count) {
+        return readRange(file, offset, count);
+    });
+}
+
 } // namespace
 
 bool TDemoPayload::HasPayloadHeader(std::span<const std::uint8_t> bytes)
@@ -291,12 +334,56 @@ void TDemoPayload::LoadBareFile(const std::string& path)
 void TDemoPayload::LoadAnyFile(const std::string& path)
 {
     TOpenFile file = openFile(path);
-    if (HasPayloadHeader(readRange(file, 0, std::min<std::uint64_t>(file.Size, 7)))) {
+    switch (locate(file)) {
+    case TPayloadPlace::Bare:
         takePayload(readRange(file, 0, file.Size), 0);
         return;
+    case TPayloadPlace::Carried: {
+        TCarriedPayload carried = executablePayload(file);
+        takePayload(std::move(carried.Bytes), carried.Offset);
+        return;
     }
-    TCarriedPayload carried = executablePayload(file);
-    takePayload(std::move(carried.Bytes), carried.Offset);
+    case TPayloadPlace::None:
+        break;
+    }
+    throw TNoPresentationError(path);
+}
+
+void TDemoPayload::LoadAnyBytes(std::vector<std::uint8_t> file, const std::string& name)
+{
+    switch (LocatePayload(file)) {
+    case TPayloadPlace::Bare:
+        takePayload(std::move(file), 0);
+        return;
+    case TPayloadPlace::Carried:
+        LoadExecutableBytes(file);
+        return;
+    case TPayloadPlace::None:
+        break;
+    }
+    throw TNoPresentationError(name);
+}
+
+TPayloadPlace TDemoPayload::LocatePayload(const std::string& path)
+{
+    TOpenFile file = openFile(path);
+    return locate(file);
+}
+
+TPayloadPlace TDemoPayload::LocatePayload(std::span<const std::uint8_t> file)
+{
+    return locate(file.size(), [&](std::uint64_t offset, std::uint64_t count) {
+        const auto bytes = file.subspan(std::size_t(offset), std::size_t(count));
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    });
+}
+
+bool TDemoPayload::HasPayloadWord(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char word[4] = {};
+    in.seekg(std::streamoff(PayloadOffsetWord));
+    return in.read(word, 4) && (word[0] | word[1] | word[2] | word[3]) != 0;
 }
 
 void TDemoPayload::LoadExecutableBytes(std::span<const std::uint8_t> file)

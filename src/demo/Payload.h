@@ -131,6 +131,11 @@ private:
     std::shared_ptr<TInflateBuffer> m_buffer;
 };
 
+// Where a file holds its presentation: as a bare payload ("SLD2.0" at
+// offset 0) or carried behind an executable (the header at the offset its
+// word at 252 names, as in our shows and the old Windows ones), or nowhere.
+enum class TPayloadPlace { None, Bare, Carried };
+
 class TDemoPayload {
 public:
     // The whole payload, header and part table included.
@@ -153,8 +158,10 @@ public:
     void LoadExecutableFile(const std::string& path);
     void LoadBareFile(const std::string& path);
     // A bare payload when the file begins with the payload header, else an
-    // executable carrying one.
+    // executable carrying one; TNoPresentationError when it is neither.
     void LoadAnyFile(const std::string& path);
+    // The same for a file's bytes; name is the file's name for the error.
+    void LoadAnyBytes(std::vector<std::uint8_t> file, const std::string& name);
     void LoadExecutableBytes(std::span<const std::uint8_t> file);
     void LoadBareBytes(std::vector<std::uint8_t> payload);
 
@@ -182,6 +189,14 @@ public:
 
     // True when bytes begin with "SLD2.0" and a 0 byte.
     static bool HasPayloadHeader(std::span<const std::uint8_t> bytes);
+    // Where the file at path holds its presentation, from its first bytes,
+    // its word at 252 and the bytes it points at. Throws TDemoDataError
+    // "cannot read PATH: <the system's reason>" when it cannot be read.
+    static TPayloadPlace LocatePayload(const std::string& path);
+    static TPayloadPlace LocatePayload(std::span<const std::uint8_t> file);
+    // True when the file's word at 252 names a payload (is not 0): a player
+    // with a show stamped behind it. False for a file too short to have one.
+    static bool HasPayloadWord(const std::string& path);
 
 private:
     void takePayload(std::vector<std::uint8_t> payload, std::int64_t fileOffset);

@@ -364,6 +364,113 @@ TEST(Payload, LoadPayloadReadsTheFileAndReportsFailureAsFalse)
     EXPECT_STREQ(p.LastError()->what(), DamagedDataMessage);
 }
 
+// Where a file holds its presentation, and what loading any file makes of
+// one that holds none.
+struct PlaceCase {
+    const char* name;
+    std::function<Bytes()> file;
+    TPayloadPlace place;
+    friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// An executable of 600 bytes of 0x90 with `word` at 252, then `tail`.
+Bytes exeWith(std::uint32_t word, const Bytes& tail)
+{
+    Bytes exe(600, 0x90);
+    const Bytes w = u32(word);
+    std::copy(w.begin(), w.end(), exe.begin() + 252);
+    exe.insert(exe.end(), tail.begin(), tail.end());
+    return exe;
+}
+
+class PayloadPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PayloadPlace, FoundWhereTheHeaderIs)
+{
+    const PlaceCase& c = GetParam();
+    const Bytes file = c.file();
+    EXPECT_EQ(TDemoPayload::LocatePayload(file), c.place);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("file").toStdString();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
+    EXPECT_EQ(TDemoPayload::LocatePayload(path), c.place);
+    TDemoPayload p;
+    if (c.place == TPayloadPlace::None) {
+        try {
+            p.LoadAnyFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const TNoPresentationError& e) {
+            EXPECT_EQ(e.Detail(), "no presentation found in " + path);
+            EXPECT_STREQ(e.what(), DamagedDataMessage) << "the player's answer stays message 100";
+        }
+        EXPECT_THROW(p.LoadAnyBytes(file, "x"), TNoPresentationError);
+        return;
+    }
+    p.LoadAnyFile(path);
+    EXPECT_EQ(p.FPayload, goodPayload());
+    EXPECT_EQ(p.FPayloadOffset, c.place == TPayloadPlace::Bare ? 0 : 600);
+    p.LoadAnyBytes(file, "x");
+    EXPECT_EQ(p.FPayload, goodPayload());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayloadPlace,
+    testing::Values(
+        PlaceCase{"BarePayload", [] { return goodPayload(); }, TPayloadPlace::Bare},
+        PlaceCase{"CarriedBehindTheWord", [] { return exeWith(600, goodPayload()); }, TPayloadPlace::Carried},
+        // The player with nothing stamped: its word is 0, though a payload
+        // follows (a word of 0 would point at the executable itself).
+        PlaceCase{"WordZero", [] { return exeWith(0, goodPayload()); }, TPayloadPlace::None},
+        PlaceCase{"WordPastTheEnd", [] { return exeWith(5000, goodPayload()); }, TPayloadPlace::None},
+        PlaceCase{"WordNegative", [] { return exeWith(0x80000000u, goodPayload()); }, TPayloadPlace::None},
+        // The word points one byte short of the header.
+        PlaceCase{"WordBesideTheHeader", [] { return exeWith(599, goodPayload()); }, TPayloadPlace::None},
+        // Shorter than the word at 252.
+        PlaceCase{"TooShortForTheWord", [] { return Bytes(200, 0x41); }, TPayloadPlace::None},
+        PlaceCase{"Empty", [] { return Bytes(); }, TPayloadPlace::None},
+        // "SLD2.0" without its 0 byte at the start is no header.
+        PlaceCase{"HeaderWithoutItsZero",
+                  [] {
+                      Bytes b = goodPayload();
+                      b[6] = '!';
+                      return b;
+                  },
+                  TPayloadPlace::None}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Payload, AFileThatCannotBeReadSaysWhy)
+{
+    QTemporaryDir dir;
+    try {
+        TDemoPayload::LocatePayload(dir.filePath("missing").toStdString());
+        ADD_FAILURE() << "located";
+    } catch (const TDemoDataError& e) {
+        EXPECT_EQ(e.Detail(), "cannot read " + dir.filePath("missing").toStdString() + ": No such file or directory");
+    }
+    try {
+        TDemoPayload::LocatePayload(dir.path().toStdString());
+        ADD_FAILURE() << "located";
+    } catch (const TDemoDataError& e) {
+        EXPECT_EQ(e.Detail(), "cannot read " + dir.path().toStdString() + ": Is a directory");
+    }
+}
+
+TEST(Payload, TheWordAt252SaysWhetherAPayloadIsStamped)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const Bytes& b) {
+        const std::string path = dir.filePath(name).toStdString();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+        return path;
+    };
+    EXPECT_TRUE(TDemoPayload::HasPayloadWord(write("stamped", exeWith(600, goodPayload()))));
+    // Damaged behind its word is still a show: it reports its damage.
+    EXPECT_TRUE(TDemoPayload::HasPayloadWord(write("damaged", exeWith(600, Bytes(40, 1)))));
+    EXPECT_FALSE(TDemoPayload::HasPayloadWord(write("unstamped", exeWith(0, {}))));
+    EXPECT_FALSE(TDemoPayload::HasPayloadWord(write("short", Bytes(254, 0xFF))));
+    EXPECT_FALSE(TDemoPayload::HasPayloadWord(dir.filePath("missing").toStdString()));
+}
+
 // The player given a show by name: a bare payload is read whole from
 // offset 0, and a file carrying one behind an executable still through its
 // word at 252, even when the payload there is big enough to have a word at

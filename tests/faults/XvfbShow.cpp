@@ -30,7 +30,7 @@ player_fsize_kb=%5
 servers=
 trap 'kill $servers 2>/dev/null' EXIT
 rm -f "$out/.display"
-Xvfb -displayfd 3 -screen 0 %6x24 %9 -nolisten tcp 3>"$out/.display" >"$out/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 %6x24 %10 %9 -nolisten tcp 3>"$out/.display" >"$out/xvfb.log" 2>&1 &
 servers=$!
 for i in $(seq 300); do [ -s "$out/.display" ] && break; sleep 0.1; done
 [ -s "$out/.display" ] || { echo "Xvfb failed to start" >&2; exit 4; }
@@ -72,11 +72,13 @@ settle() {
   echo "the screen did not settle" >&2
   return 1
 }
+# start [ARGS]: starts $show with ARGS (a show ignores them; the player with
+# nothing stamped plays the file they name).
 start() {
   if [ "$player_fsize_kb" -gt 0 ]; then
-    (ulimit -f "$player_fsize_kb"; trap '' XFSZ; exec "$show") >"$out/player.log" 2>&1 &
+    (ulimit -f "$player_fsize_kb"; trap '' XFSZ; exec "$show" "$@") >"$out/player.log" 2>&1 &
   else
-    "$show" >"$out/player.log" 2>&1 &
+    "$show" "$@" >"$out/player.log" 2>&1 &
   fi
   pid=$!
   for i in $(seq 150); do
@@ -89,6 +91,7 @@ start() {
   exit 3
 }
 shot() { import -window root "$out/$1.png"; }
+shot1() { import -display "$DISPLAY.1" -window root "$out/$1.png"; }
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.1; }
 next() { click %3; }
 endbutton() { click %4; }
@@ -304,7 +307,12 @@ TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTe
                                .arg(MonitorCommands(server.Monitors),
                                     server.Monitors.empty() && !server.KeepSettings
                                         ? QString()
-                                        : QString("-noreset")) +
+                                        : QString("-noreset"),
+                                    server.SecondScreen.isEmpty()
+                                        ? QString()
+                                        : QString("-screen 1 %1x%2x24")
+                                              .arg(server.SecondScreen.width())
+                                              .arg(server.SecondScreen.height())) +
                            body;
     if (!WriteFile(dir + "/run.sh", script.toUtf8())) {
         run.output = "cannot write the script";

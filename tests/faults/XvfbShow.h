@@ -115,11 +115,15 @@ struct TXServer {
     // What clients set (xset, monitors) outlives them: the server does not
     // reset when its last client leaves.
     bool KeepSettings = false;
+    // A second X screen of the display (":N.1") when not empty; `shot1 NAME`
+    // shoots it.
+    QSize SecondScreen = {};
 };
 
 // Runs `body` after the shell functions, on a fresh Xvfb of its own (and
 // with openbox when `server` says so). In the script: $out is `dir`, $show
-// the show, $TMPDIR the player's temporary directory (dir/tmp, made empty),
+// the show (or the player with nothing stamped, given a file by `start
+// FILE`), $TMPDIR the player's temporary directory (dir/tmp, made empty),
 // limited as `limit` says. `props NAME` writes what the window manager sees
 // of the player's windows into dir/NAME.props (see ReadWindows).
 TRun RunOnXvfb(const QString& dir, const QString& show, const QString& body, TTempLimit limit = {},

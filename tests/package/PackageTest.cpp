@@ -95,7 +95,7 @@ TEST_F(Unpacked, InstalledPlayerRefusesMoreThanOneShow)
 {
     const TRun player = run(bin + "/sldplay", {SLD_BINARY_DIR "/samples/sample.sld", SLD_BINARY_DIR "/samples/sample.sld"}, 20000);
     EXPECT_EQ(player.exitCode, 2);
-    EXPECT_TRUE(player.err.endsWith("usage: sldplay [SHOW]\n")) << player.err.toStdString();
+    EXPECT_EQ(player.err.toStdString(), "sldplay: one FILE at a time, not 2\nTry 'sldplay --help' for more information.\n");
 }
 
 TEST_F(Unpacked, ManPagesAreGzippedTroff)

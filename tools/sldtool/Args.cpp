@@ -8,6 +8,16 @@ TArgs::TArgs(const QStringList& args, const QSet<QString>& valueOptions, const Q
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        // "--opt=value" is "--opt value".
+        if (const int eq = a.indexOf('='); a.startsWith("--") && eq > 2) {
+            const QString name = a.left(eq);
+            if (flags.contains(name))
+                throw UsageError("option " + name.toStdString() + " takes no value");
+            if (!valueOptions.contains(name))
+                throw UsageError("unknown option " + name.toStdString());
+            m_values[name] = a.mid(eq + 1);
+            continue;
+        }
         if (valueOptions.contains(a)) {
             if (i + 1 >= args.size())
                 throw UsageError("option " + a.toStdString() + " needs a value");

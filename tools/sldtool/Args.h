@@ -10,7 +10,9 @@ namespace sldtool {
 
 class TArgs {
 public:
-    // valueOptions take the next argument ("-o OUT"); flags take none.
+    // valueOptions take the next argument ("-o OUT") or the text after "="
+    // ("--size=800x600"); flags take none. "-" alone is a positional
+    // argument, and an option's value ("-o -").
     TArgs(const QStringList& args, const QSet<QString>& valueOptions, const QSet<QString>& flags);
 
     const QStringList& Positional() const { return m_positional; }

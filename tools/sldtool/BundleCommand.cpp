@@ -19,10 +19,7 @@ int runBundle(const QStringList& argv, TToolIo& io)
     // The payload is checked as the player would check it, then copied as
     // it stands.
     sld::TDemoPayload payload;
-    if (sld::TDemoPayload::HasPayloadHeader(source))
-        payload.LoadBareBytes(std::move(source));
-    else
-        payload.LoadExecutableBytes(source);
+    payload.LoadAnyBytes(std::move(source), args.Positional()[0].toStdString());
     WritePlayerWithPayload(PlayerPath(args.Value("--player"), io.toolPath), payload.FPayload, args.Value("-o"));
     return ExitOk;
 }

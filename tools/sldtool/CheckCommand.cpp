@@ -85,6 +85,8 @@ int runCheck(const QStringList& argv, TToolIo& io)
     sld::TDemoPayload payload;
     try {
         OpenPresentation(payload, path);
+    } catch (const sld::TNoPresentationError&) {
+        throw;  // not a damaged container: nothing of one is there
     } catch (const sld::TDemoDataError& e) {
         io.out << path << ": its container is damaged, no part can be read\n1 problem\n  "
                << QString::fromStdString(DescribeProblem({-1, -1, "", e.Offset(), e.Detail()})) << "\n";

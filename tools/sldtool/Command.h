@@ -48,4 +48,8 @@ const std::vector<TCommand>& Commands();
 // Runs sldtool with its arguments (without the program name).
 int RunTool(const QStringList& args, TToolIo& io);
 
+// The whole process after main(): the application object, then RunTool
+// on stdout and stderr. Returns the exit status.
+int ToolMain(int argc, char** argv);
+
 } // namespace sldtool

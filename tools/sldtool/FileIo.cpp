@@ -1,12 +1,12 @@
 #include "FileIo.h"
 
 #include "Command.h"
+#include "OutputFile.h"
 
 #include "demo/PayloadWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace sldtool {
 
@@ -23,15 +23,7 @@ QByteArray ReadWholeFile(const QString& path)
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes, bool executable)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw InputError("cannot write " + path.toStdString() + ": " + f.errorString().toStdString());
-    if (executable)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                         QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                         QFileDevice::ExeOther);
-    if (!f.commit())
-        throw InputError("cannot write " + path.toStdString() + ": " + f.errorString().toStdString());
+    WriteOutputFile(path, bytes, false, executable ? TOutputFile::TMode::Executable : TOutputFile::TMode::Plain);
 }
 
 QString PlayerPath(const QString& given, const QString& toolPath)

@@ -11,8 +11,8 @@
 namespace sldtool {
 
 QByteArray ReadWholeFile(const QString& path);
-// Writes atomically (a temporary file renamed over the target); executable
-// files get mode 0755.
+// Writes atomically (a temporary file renamed over the target, see
+// OutputFile.h); executable files get mode 0777 less the umask.
 void WriteWholeFile(const QString& path, const QByteArray& bytes, bool executable = false);
 
 inline std::vector<std::uint8_t> ToVector(const QByteArray& a) { return {a.begin(), a.end()}; }

@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "CommandOptions.h"
 #include "Commands.h"
+#include "OutputFile.h"
 #include "HandoutLayout.h"
 #include "Presentation.h"
 #include "Progress.h"
@@ -44,11 +45,11 @@ int runHandout(const QStringList& argv, TToolIo& io)
     const QString out = args.Value("-o");
     const QString title = QString::fromStdString(snapshots.Title());
 
-    // Written beside the target and renamed over it, so a failure leaves
-    // no half-written handout.
-    const QString partial = out + ".part";
+    // Written beside the target and renamed over it, so a failure or Ctrl+C
+    // leaves no half-written handout.
+    TOutputFile file(out, false);
     {
-        QPdfWriter pdf(partial);
+        QPdfWriter pdf(&file.Device());
         pdf.setResolution(kPdfDpi);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -86,11 +87,7 @@ int runHandout(const QStringList& argv, TToolIo& io)
         if (!painter.end())
             throw InputError("cannot write " + out.toStdString());
     }
-    QFile::remove(out);
-    if (!QFile::rename(partial, out)) {
-        QFile::remove(partial);
-        throw InputError("cannot write " + out.toStdString());
-    }
+    file.Commit();
     const int pages = HandoutPageCount(n, perPage);
     io.out << out << ": " << n << " slides on " << pages << (pages == 1 ? " page\n" : " pages\n");
     return ExitOk;

@@ -2,6 +2,7 @@
 #include "Args.h"
 #include "Command.h"
 #include "Commands.h"
+#include "OutputFile.h"
 #include "PartReads.h"
 #include "Presentation.h"
 
@@ -85,9 +86,36 @@ QString line(const QJsonObject& o)
     return s;
 }
 
+// What info prints: the JSON document, or one line per part and record.
+QString report(const TDemoPayload& payload, const QJsonArray& parts, bool json)
+{
+    if (json) {
+        const QJsonObject root{{"payload_offset", double(payload.FPayloadOffset)},
+                               {"payload_size", double(payload.FPayload.size())},
+                               {"slide_count", payload.SlideCount()},
+                               {"parts", parts}};
+        return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    }
+    QString text;
+    QTextStream out(&text);
+    out << "payload at offset " << payload.FPayloadOffset << ", " << qint64(payload.FPayload.size())
+        << " bytes, " << payload.SlideCount() << " slides\n";
+    for (const QJsonValue& pv : parts) {
+        const QJsonObject p = pv.toObject();
+        const int index = p["index"].toInt();
+        out << (index == 0 ? QString("common part") : "slide " + QString::number(index))
+            << " (part " << index << " at offset " << p["offset"].toInt() << "): "
+            << p["records"].toArray().size() << " records\n";
+        for (const QJsonValue& r : p["records"].toArray())
+            out << line(r.toObject()) << "\n";
+    }
+    out.flush();
+    return text;
+}
+
 int runInfo(const QStringList& argv, TToolIo& io)
 {
-    const TArgs args(argv, {}, {"--json"});
+    const TArgs args(argv, {"-o"}, {"--json"});
     args.RequirePositional(1, "one FILE");
     TDemoPayload payload;
     OpenPresentation(payload, args.Positional()[0]);
@@ -117,25 +145,11 @@ int runInfo(const QStringList& argv, TToolIo& io)
         const QJsonArray& records = read[std::size_t(i)];
         parts.append(QJsonObject{{"index", i}, {"offset", payload.FPartOffsets[std::size_t(i)]}, {"records", records}});
     }
-    if (args.Has("--json")) {
-        const QJsonObject root{{"payload_offset", double(payload.FPayloadOffset)},
-                               {"payload_size", double(payload.FPayload.size())},
-                               {"slide_count", payload.SlideCount()},
-                               {"parts", parts}};
-        io.out << QJsonDocument(root).toJson(QJsonDocument::Indented);
-        return ExitOk;
-    }
-    io.out << "payload at offset " << payload.FPayloadOffset << ", " << qint64(payload.FPayload.size())
-           << " bytes, " << payload.SlideCount() << " slides\n";
-    for (const QJsonValue& pv : parts) {
-        const QJsonObject p = pv.toObject();
-        const int index = p["index"].toInt();
-        io.out << (index == 0 ? QString("common part") : "slide " + QString::number(index))
-               << " (part " << index << " at offset " << p["offset"].toInt() << "): "
-               << p["records"].toArray().size() << " records\n";
-        for (const QJsonValue& r : p["records"].toArray())
-            io.out << line(r.toObject()) << "\n";
-    }
+    const QString text = report(payload, parts, args.Has("--json"));
+    if (args.Has("-o") && args.Value("-o") != "-")
+        WriteOutputFile(args.Value("-o"), text.toUtf8(), true);
+    else
+        io.out << text;
     return ExitOk;
 }
 
@@ -144,12 +158,13 @@ int runInfo(const QStringList& argv, TToolIo& io)
 TCommand InfoCommand()
 {
     return {"info", "decode every part and show its records",
-            "usage: sldtool info FILE [--json]\n"
+            "usage: sldtool info FILE [--json] [-o OUT|-]\n"
             "\n"
             "FILE is a bare payload or an executable carrying one. Every part is\n"
             "decoded as the player decodes it; a damaged file exits with status 1.\n"
             "  --json   print {\"payload_offset\", \"payload_size\", \"slide_count\",\n"
-            "           \"parts\": [{\"index\", \"offset\", \"records\": [...]}]}\n",
+            "           \"parts\": [{\"index\", \"offset\", \"records\": [...]}]}\n"
+            "  -o OUT   write it to OUT (whole or not at all); - or none: stdout\n",
             runInfo};
 }
 

@@ -17,7 +17,7 @@ namespace sldtool {
 
 namespace {
 
-int runPack(const QStringList& argv, TToolIo&)
+int runPack(const QStringList& argv, TToolIo& io)
 {
     const TArgs args(argv, {"-o", "--player"}, {"--allow-outside"});
     args.RequirePositional(1, "one MANIFEST.json");
@@ -49,6 +49,11 @@ int runPack(const QStringList& argv, TToolIo&)
         WritePlayerWithPayload(args.Value("--player"), payload, args.Value("-o"));
     else
         WriteWholeFile(args.Value("-o"), ToByteArray(payload));
+    // A bare payload plays with "sldplay FILE" only; its name should say so.
+    const QString out = args.Value("-o");
+    if (!args.Has("--player") && !out.endsWith(".sld", Qt::CaseInsensitive))
+        io.err << "sldtool pack: note: " << out << " is a bare payload (no --player); name it "
+               << QFileInfo(out).completeBaseName() << ".sld, or give --player EXE for a show that runs on its own\n";
     return ExitOk;
 }
 
@@ -57,7 +62,8 @@ int runPack(const QStringList& argv, TToolIo&)
 TCommand PackCommand()
 {
     return {"pack", "build a presentation from a manifest",
-            "usage: sldtool pack MANIFEST.json -o OUT [--player EXE] [--allow-outside]\n"
+            "usage: sldtool pack MANIFEST.json -o OUT.sld [--allow-outside]\n"
+            "       sldtool pack MANIFEST.json -o SHOW --player EXE [--allow-outside]\n"
             "\n"
             "Builds the presentation the manifest describes (see README.md): the common\n"
             "part and one zlib stream (level 9) per slide. The files the manifest names\n"
@@ -66,7 +72,8 @@ TCommand PackCommand()
             "refused with the reason, exit 1.\n"
             "  -o OUT           the file to write\n"
             "  --player EXE     write EXE with the payload appended and its offset in the\n"
-            "                   word at file offset 252; without it, the bare payload\n"
+            "                   word at file offset 252; without it, the bare payload,\n"
+            "                   named *.sld, which sldplay FILE plays\n"
             "  --allow-outside  also read files outside the manifest's folder (only for\n"
             "                   a manifest you wrote yourself)\n",
             runPack};

@@ -1,16 +1,12 @@
 #include "Presentation.h"
 
-#include "Command.h"
-
-#include <QFileInfo>
+#include "SafeFiles.h"
 
 namespace sldtool {
 
 void OpenPresentation(sld::TDemoPayload& payload, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        throw InputError("cannot read " + path.toStdString());
+    RequireRegularFile(path);
     payload.LoadAnyFile(path.toStdString());
 }
 

@@ -8,8 +8,9 @@
 
 namespace sldtool {
 
-// Throws InputError when the file cannot be read, TDemoDataError when the
-// payload is damaged.
+// Throws InputError with the system's reason when the file cannot be read,
+// TNoPresentationError when it holds no presentation, TDemoDataError when
+// the payload is damaged.
 void OpenPresentation(sld::TDemoPayload& payload, const QString& path);
 
 } // namespace sldtool

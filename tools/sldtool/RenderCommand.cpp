@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "CommandOptions.h"
 #include "Commands.h"
+#include "OutputFile.h"
 #include "Presentation.h"
 #include "Progress.h"
 #include "SlideSnapshot.h"
@@ -19,20 +20,24 @@ namespace {
 constexpr int kMaxDpi = 2400;
 
 const char* const kHelp =
-    "usage: sldtool render FILE --slide N [--size WxH] [--dpi D] [--clip-frame] -o OUT.png\n"
+    "usage: sldtool render FILE --slide N [--size WxH] [--dpi D] [--clip-frame] -o OUT.png|-\n"
     "       sldtool render FILE --all DIR [--size WxH] [--dpi D] [--clip-frame]\n"
     "\n"
     "Composes slides as the player does on a screen of that size and logical\n"
     "resolution (default 1024x768 at 96 dpi) and writes them as PNG files.\n"
-    "N counts from 1; --all writes DIR/slide-001.png, slide-002.png, ...\n"
+    "N counts from 1; -o - writes the PNG to stdout; --all writes\n"
+    "DIR/slide-001.png, slide-002.png, ...\n"
     "Clip items draw nothing, as on the player's work bitmap; with --clip-frame\n"
     "the slide's clip shows its opening picture at its natural size where the\n"
     "player places its video panel (a clip that cannot be opened shows nothing).\n";
 
-void Save(const QImage& image, const QString& path)
+// Written whole or not at all; "-" is stdout where allowed.
+void Save(const QImage& image, const QString& path, bool stdoutAllowed = false)
 {
-    if (!image.save(path, "PNG"))
-        throw InputError("cannot write " + path.toStdString());
+    TOutputFile out(path, stdoutAllowed);
+    if (!image.save(&out.Device(), "PNG"))
+        throw InputError("cannot write " + path.toStdString() + ": " + out.Device().errorString().toStdString());
+    out.Commit();
 }
 
 int Run(const QStringList& args, TToolIo& io)
@@ -67,7 +72,7 @@ int Run(const QStringList& args, TToolIo& io)
         return ExitOk;
     }
     const int slide = ParseNumberOption(a.Value("--slide"), 1, snapshots.SlideCount(), "--slide");
-    Save(snapshots.Render(slide - 1), a.Value("-o"));
+    Save(snapshots.Render(slide - 1), a.Value("-o"), true);
     return ExitOk;
 }
 

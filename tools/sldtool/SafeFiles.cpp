@@ -1,9 +1,11 @@
 #include "SafeFiles.h"
 
 #include "Command.h"
+#include "OutputFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -30,6 +32,7 @@ std::string Local(const QString& s) { return QFile::encodeName(s).toStdString();
 class TFd {
 public:
     explicit TFd(int fd) : m_fd(fd) {}
+    TFd(TFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
     ~TFd()
     {
         if (m_fd >= 0)
@@ -104,19 +107,28 @@ QByteArray ReadOpened(int fd, const std::string& shown, std::int64_t size)
     return bytes;
 }
 
-QByteArray ReadChecked(const QString& path, const TInputRule* rule, std::int64_t maxBytes)
+// The regular file at path, opened, with its status; InputError with the
+// reason otherwise.
+TFd OpenRegular(const QString& path, struct stat& st)
 {
     const std::string shown = path.toStdString();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below like any file that is not a regular one.
-    const TFd fd(::open(Local(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    TFd fd(::open(Local(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         throw InputError("cannot read " + shown + ": " + SystemMessage(errno));
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw InputError("cannot read " + shown + ": " + SystemMessage(errno));
     if (!S_ISREG(st.st_mode))
         throw InputError("cannot read " + shown + ": it is " + KindOf(st.st_mode) + ", and only regular files are read");
+    return fd;
+}
+
+QByteArray ReadChecked(const QString& path, const TInputRule* rule, std::int64_t maxBytes)
+{
+    const std::string shown = path.toStdString();
+    struct stat st {};
+    const TFd fd = OpenRegular(path, st);
     if (st.st_size > maxBytes)
         throw InputError("cannot read " + shown + ": it is " + std::to_string(st.st_size) + " bytes, more than the " +
                          std::to_string(maxBytes) + " that a record can hold");
@@ -145,29 +157,43 @@ QByteArray ReadRegularFile(const QString& path, std::int64_t maxBytes)
     return ReadChecked(path, nullptr, maxBytes);
 }
 
-// One file of the target folder, open for writing.
+void RequireRegularFile(const QString& path)
+{
+    struct stat st {};
+    OpenRegular(path, st);
+}
+
+// One file of the target folder, open for writing: made under a temporary
+// name beside it (".NAME.XXXXXX") and renamed over NAME once it is whole, so
+// a failure or Ctrl+C leaves no cut file under NAME (the signal handler of
+// OutputFile.h removes the temporary one).
 class TTargetDir::TOutFile {
 public:
-    TOutFile(const TTargetDir& dir, const QString& name) : m_shown(QDir(dir.m_path).filePath(name).toStdString())
+    TOutFile(const TTargetDir& dir, const QString& name)
+        : m_dirFd(dir.m_fd), m_name(Local(name)), m_shown(QDir(dir.m_path).filePath(name).toStdString())
     {
-        const std::string local = Local(name);
         struct stat st {};
-        if (::fstatat(dir.m_fd, local.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        if (::fstatat(dir.m_fd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
             Refuse(st.st_mode);
-        // O_NOFOLLOW holds even if a link is put there after the look.
-        m_fd = ::openat(dir.m_fd, local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0644);
-        if (m_fd < 0 && errno == ELOOP)
-            Refuse(S_IFLNK);
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_temp = "." + m_name + "." + RandomSuffix();
+            // O_EXCL and O_NOFOLLOW: never an existing file, nor through a link.
+            m_fd = ::openat(dir.m_fd, m_temp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+            if (m_fd < 0 && errno != EEXIST)
+                throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
+        }
         if (m_fd < 0)
-            throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
-        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-            Refuse(st.st_mode);
+            throw InputError("cannot write " + m_shown + ": " + SystemMessage(EEXIST));
+        m_slot = RememberTempFile(QFile::encodeName(QDir(dir.m_path).absoluteFilePath(QFile::decodeName(m_temp.c_str()))));
     }
     ~TOutFile()
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        if (!m_done)
+            ::unlinkat(m_dirFd, m_temp.c_str(), 0);
+        ForgetTempFile(m_slot);
     }
     TOutFile(const TOutFile&) = delete;
     TOutFile& operator=(const TOutFile&) = delete;
@@ -184,12 +210,19 @@ public:
             size -= std::size_t(n);
         }
     }
+    // Closes the file and puts it in place: renamed over NAME, which the
+    // rename replaces without following, should a link have come there
+    // since the look.
     void Close()
     {
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && errno != EINTR)
             throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
+        StopBeforeRenameForTests();
+        if (::renameat(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str()) != 0)
+            throw InputError("cannot write " + m_shown + ": " + SystemMessage(errno));
+        m_done = true;
     }
 
 private:
@@ -199,8 +232,22 @@ private:
                          ", and extract neither writes through nor replaces one; remove it or choose another folder");
     }
 
+    static std::string RandomSuffix()
+    {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        return suffix;
+    }
+
+    int m_dirFd;
+    std::string m_name;
     std::string m_shown;
+    std::string m_temp;
     int m_fd = -1;
+    int m_slot = -1;
+    bool m_done = false;
 };
 
 TTargetDir::TTargetDir(const QString& path) : m_path(path)

@@ -34,11 +34,15 @@ QByteArray ReadInputFile(const QString& path, const TInputRule& rule,
 
 // Only the regular-file and size rules, for files given on the command line.
 QByteArray ReadRegularFile(const QString& path, std::int64_t maxBytes = kMaxEmbeddedFile);
+// InputError "cannot read PATH: <the system's reason>" unless path is a
+// regular file that can be opened for reading; reads nothing.
+void RequireRegularFile(const QString& path);
 
 // The folder extract writes into: made if missing, then opened once; every
 // file is created relative to that handle with O_NOFOLLOW. An existing
 // symbolic link (or anything but a regular file) under a name to be written
-// is refused, and neither it nor its target is touched.
+// is refused, and neither it nor its target is touched. Each file is written
+// under a temporary name beside it and renamed into place when whole.
 class TTargetDir {
 public:
     explicit TTargetDir(const QString& path);

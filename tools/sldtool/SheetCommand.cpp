@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "CommandOptions.h"
 #include "Commands.h"
+#include "OutputFile.h"
 #include "Presentation.h"
 #include "Progress.h"
 #include "SlideSnapshot.h"
@@ -56,8 +57,11 @@ int runSheet(const QStringList& argv, TToolIo& io)
         progress.Step(QString("slide %1").arg(i + 1));
     }
     painter.end();
-    if (!sheet.save(args.Value("-o"), "PNG"))
-        throw InputError("cannot write " + args.Value("-o").toStdString());
+    TOutputFile out(args.Value("-o"), false);
+    if (!sheet.save(&out.Device(), "PNG"))
+        throw InputError("cannot write " + args.Value("-o").toStdString() + ": " +
+                         out.Device().errorString().toStdString());
+    out.Commit();
     io.out << args.Value("-o") << ": " << n << " slides in " << columns << " columns\n";
     return ExitOk;
 }

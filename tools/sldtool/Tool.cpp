@@ -14,14 +14,19 @@ void printCommandList(QTextStream& s)
         s << "  " << QString(c.name).leftJustified(9) << c.summary << "\n";
 }
 
+// Bad usage: what was wrong, and where the whole usage is.
+int usageError(TToolIo& io, const QString& what, const QString& helpCommand)
+{
+    io.err << what << "\nTry '" << helpCommand << "' for more information.\n";
+    return ExitUsage;
+}
+
 } // namespace
 
 int RunTool(const QStringList& args, TToolIo& io)
 {
-    if (args.isEmpty()) {
-        printCommandList(io.err);
-        return ExitUsage;
-    }
+    if (args.isEmpty())
+        return usageError(io, "usage: sldtool COMMAND [ARGS]", "sldtool --help");
     if (args[0] == "--version") {
         io.out << "sldtool " << SLD_VERSION << "\n";
         return ExitOk;
@@ -41,10 +46,14 @@ int RunTool(const QStringList& args, TToolIo& io)
         try {
             return c.run(rest, io);
         } catch (const UsageError& e) {
-            io.err << "sldtool " << c.name << ": " << e.what() << "\n\n" << c.help;
-            return ExitUsage;
+            return usageError(io, QString("sldtool %1: %2").arg(c.name, e.what()),
+                              QString("sldtool %1 --help").arg(c.name));
         } catch (const InputError& e) {
             io.err << "sldtool " << c.name << ": " << e.what() << "\n";
+            return ExitBadInput;
+        } catch (const sld::TNoPresentationError& e) {
+            // Not damaged data: nothing of a presentation is there at all.
+            io.err << "sldtool " << c.name << ": " << QString::fromStdString(e.Detail()) << "\n";
             return ExitBadInput;
         } catch (const sld::TDemoDataError& e) {
             io.err << "sldtool " << c.name << ": " << e.what() << "\n" << QString::fromStdString(e.Where())
@@ -55,9 +64,7 @@ int RunTool(const QStringList& args, TToolIo& io)
             return ExitBadInput;
         }
     }
-    io.err << "sldtool: unknown command " << args[0] << "\n\n";
-    printCommandList(io.err);
-    return ExitUsage;
+    return usageError(io, "sldtool: unknown command " + args[0], "sldtool --help");
 }
 
 } // namespace sldtool

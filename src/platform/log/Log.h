@@ -13,4 +13,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcSldplay)
 // quiet unless QT_LOGGING_RULES="sldplay.clip.info=true".
 Q_DECLARE_LOGGING_CATEGORY(lcClip)
 
+// Keeps Qt's "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to ..."
+// off stderr (where the variable is unset, as under su, in cron or over ssh,
+// Qt says it on every start although nothing of ours is wrong); every other
+// message goes on to the handler that was there before. Called once, before
+// the application object is made.
+void QuietRuntimeDirWarning();
+
 } // namespace sld

@@ -209,6 +209,12 @@ std::string Numbered(const std::string& name, int n)
 
 } // namespace
 
+void HookPrivateTempDirCleanup()
+{
+    std::lock_guard lock(g_mutex);
+    InstallHooks();
+}
+
 std::string PrivateTempDir()
 {
     std::lock_guard lock(g_mutex);

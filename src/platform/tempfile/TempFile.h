@@ -56,6 +56,11 @@ std::string PrivateTempDir();
 // is the directory's path, and a warning says so.
 std::string PrivateTempDirHandlePath();
 
+// Sets up now, before the directory is made, what removes it at exit and on
+// SIGTERM, SIGINT and SIGHUP, so that a program hooking those signals for
+// files of its own afterwards can pass them on to it (sldtool's outputs).
+void HookPrivateTempDirCleanup();
+
 // Removes the private directory and its contents now, if it was made. The
 // process does this itself at exit; a later PrivateTempDir() makes a new one.
 void RemovePrivateTempDir();

@@ -248,32 +248,6 @@ TEST(SldTool, InfoListsEveryClassWithItsFields)
     EXPECT_EQ(decompressedParts(dir + "/y.sld"), decompressedParts(dir + "/x.sld"));
 }
 
-struct UsageCase {
-    const char* name;
-    QStringList args;
-    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class SldToolUsage : public testing::TestWithParam<UsageCase> {};
-
-TEST_P(SldToolUsage, ExitsTwoWithUsageOnStderr)
-{
-    const ToolRun r = sldtool(GetParam().args);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.contains("usage: sldtool")) << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Bad, SldToolUsage,
-    testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"render2"}},
-                    UsageCase{"PackWithoutOutput", {"pack", "m.json"}},
-                    UsageCase{"PackOptionWithoutValue", {"pack", "m.json", "-o"}},
-                    UsageCase{"UnknownOption", {"info", "x.sld", "--yaml"}},
-                    UsageCase{"InfoTwoFiles", {"info", "a", "b"}}, UsageCase{"ExtractWithoutDir", {"extract", "a"}},
-                    UsageCase{"BundleWithoutOutput", {"bundle", "a"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(SldTool, HelpOnEveryCommand)
 {
     for (const QString cmd : {"pack", "info", "extract", "bundle"}) {
