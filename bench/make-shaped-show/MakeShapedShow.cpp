@@ -280,7 +280,7 @@ std::unique_ptr<sld::TDemoAVI> clip(const std::string& frame, const QString& pat
 {
     auto c = std::make_unique<sld::TDemoAVI>();
     c->FFrameName = frame;
-    c->FFlags = autoPlay ? sld::dfAutoPlay : 0;
+    c->FFlags = autoPlay ? std::uint32_t(sld::dfAutoPlay) : 0u;
     c->FFileName = path.toStdString();
     return c;
 }
@@ -313,7 +313,7 @@ TDemoFrame slidePart(int s, const QTemporaryDir& dir, const QByteArray& wmf, int
     f.Add(rtfText(s % 4 == 1 ? "RTFSIDE" : "RTFMAIN", rtfDocument(paragraphs)));
     if (s < 39)
         f.Add(plainText(s % 2 ? "FOOTER" : "LEFT", paragraph(pick(2, 6)),
-                        s % 3 == 0 ? sld::dfAlignLeft : s % 3 == 1 ? sld::dfAlignRight : 0));
+                        s % 3 == 0 ? std::uint32_t(sld::dfAlignLeft) : s % 3 == 1 ? std::uint32_t(sld::dfAlignRight) : 0u));
     if (s == HeaviestBitmapSlide) {
         // Full-screen pictures of every depth, each fitted to the screen.
         f.Add(bitmap("FULL", drawing(1920, 1080, 900), 0));

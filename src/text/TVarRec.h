@@ -66,7 +66,7 @@ struct TVarRec {
     TVarRec(const char16_t* v) : VType(vtPWideChar), VPointer(v) {}
     TVarRec(std::string v) : VType(vtAnsiString), VAnsi(std::move(v)) {}
     TVarRec(TCurrency v) : VType(vtCurrency), VInt64(v.Value) {}
-    TVarRec(TVariant v) : VType(vtVariant), VVariantState(v.State), VWide(std::move(v.Text)) {}
+    TVarRec(TVariant v) : VType(vtVariant), VWide(std::move(v.Text)), VVariantState(v.State) {}
     TVarRec(TInterfaceRef v) : VType(vtInterface), VPointer(v.Instance) {}
     TVarRec(std::u16string v) : VType(vtWideString), VWide(std::move(v)) {}
     TVarRec(std::int64_t v) : VType(vtInt64), VInt64(v) {}

@@ -64,8 +64,9 @@ TEST_P(FailureWindow, IsEmptyWhiteAndFullScreenBehindTheMessage)
     QString error;
     const QString show = PackShow(dir, ThreeColourShow(dir, "Nieudany start"), "show", &error);
     ASSERT_FALSE(show.isEmpty()) << error.toStdString();
-    if (c.PayloadByte >= 0)
+    if (c.PayloadByte >= 0) {
         ASSERT_TRUE(PatchPayload(show, c.PayloadByte, c.Value));
+    }
 
     const TRun run = RunOnXvfb(dir, show, R"SH(
 start

@@ -118,8 +118,9 @@ TEST(ElfStamp, MovesTheTableIntoTheRoomAndFreesTheWord)
     EXPECT_EQ(Get(after, phdr + kPPaddr, 8), roomAddr);
     for (std::size_t i = 0; i < tableSize; ++i) {
         const bool phdrField = (newOff + i) >= phdr + kPOffset && (newOff + i) < phdr + kPFilesz;
-        if (!phdrField)
+        if (!phdrField) {
             ASSERT_EQ(after[newOff + i], before[oldOff + i]) << "table byte " << i;
+        }
     }
     // The loaded segment holding the new table maps it at that address.
     const std::size_t load = LoadHolding(after, newOff);
@@ -130,8 +131,9 @@ TEST(ElfStamp, MovesTheTableIntoTheRoomAndFreesTheWord)
     for (std::size_t i = 0; i < before.size(); ++i) {
         const bool edited = (i >= kPhoff && i < kPhoff + 8) || (i >= oldOff && i < oldOff + tableSize) ||
                             (i >= newOff && i < newOff + tableSize);
-        if (!edited)
+        if (!edited) {
             ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
     }
 }
 

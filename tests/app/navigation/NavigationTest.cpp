@@ -57,8 +57,9 @@ TEST_P(ButtonsAndKeys, SlideAfterwards)
     EXPECT_EQ(Shown(), SlideColour(c.Slide));
     EXPECT_EQ(Kept(), SlideColour(c.Slide));
     EXPECT_EQ(Form->isVisible(), !c.Closed);
-    if (!c.Button)
+    if (!c.Button) {
         EXPECT_EQ(counter.Presses, c.PassedOn);
+    }
 }
 
 constexpr int kLast = kSlides - 1;

@@ -226,8 +226,9 @@ finish 20
     const QRect client = seen.Windows[0].Geometry;
     EXPECT_EQ(client.size(), QSize(1024, 768));
     EXPECT_TRUE(QRect(0, 0, kWidth, kHeight).contains(client)) << "the preview lies off the screen";
-    if (desktop == TDesktop::Openbox)
+    if (desktop == TDesktop::Openbox) {
         EXPECT_GT(client.top(), 0) << "no title bar above the preview";
+    }
 
     // Its client area shows the slide as composed for a 1024 x 768 screen,
     // but for the button panel (420 x 27, flush right, 2 above the bottom).

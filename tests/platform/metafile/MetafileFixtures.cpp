@@ -21,8 +21,6 @@ constexpr int kEtoOpaque = 2;
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0x000000,
                         kWhite = 0xFFFFFF, kYellow = 0xFFFF00;
 
-QColor C(std::uint32_t rgb) { return QColor::fromRgb(QRgb(rgb)); }
-
 // Nested squares turning the same way: a hole with ALTERNATE, filled with
 // WINDING.
 const std::vector<std::vector<Point>> kNested = {

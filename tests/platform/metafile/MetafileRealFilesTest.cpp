@@ -23,8 +23,6 @@ namespace {
 constexpr std::uint32_t kRedRgb = 0xFF0000, kBlueRgb = 0x0000FF;
 constexpr int kTaBaseline = 24, kTransparent = 1;
 
-void PrintTo(const std::string& s, std::ostream* os) { *os << s.size() << " bytes"; }
-
 sld::PlayResult Play(const std::string& bytes, QImage& img)
 {
     sld::TMetafilePicture pic;

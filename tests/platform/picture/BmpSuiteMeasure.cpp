@@ -114,8 +114,9 @@ TEST(BmpSuite, GoodAndQuestionableFilesMatchTheirReferences)
         std::cout << "  " << name.toStdString() << ": " << outcome.toStdString() << "\n";
         // Every file of the good set must be drawn right; the questionable
         // ones are counted only.
-        if (set == 'g')
+        if (set == 'g') {
             EXPECT_TRUE(same) << name.toStdString() << ": " << outcome.toStdString();
+        }
     }
     std::cout << "BMP suite, within " << kChannelTolerance << " per channel: good " << equal['g'] << " of "
               << total['g'] << ", questionable " << equal['q'] << " of " << total['q'] << "\n";

@@ -76,8 +76,9 @@ TEST_P(GoalSize, DrawnStretchedToGoal)
     int blue = sldtest::countColour(img, img.rect(), qRgb(0, 0, 255), 40);
     const QSize s = GetParam().expected;
     EXPECT_NEAR(blue, s.width() * s.height(), s.width() + s.height());
-    if (std::string(GetParam().format) != "JPEG")
+    if (std::string(GetParam().format) != "JPEG") {
         EXPECT_EQ(BoxOf(img, qRgb(0, 0, 255)).size(), s);
+    }
 }
 
 TEST(Pictures, ScaledBy)

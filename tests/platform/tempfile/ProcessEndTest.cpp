@@ -234,6 +234,7 @@ TEST(LeftDirectories, OnlyOursUnchangedAndUnlockedAreRemoved)
     for (const QString& kept : {open, recent, target})
         EXPECT_TRUE(Exists(kept + "/DEMOTMP_$!$.AVI")) << kept.toStdString();
     EXPECT_TRUE(Exists(tmp.filePath("sldplay-LINK00")));
-    if (!foreign.isEmpty())
+    if (!foreign.isEmpty()) {
         EXPECT_TRUE(Exists(foreign + "/DEMOTMP_$!$.AVI"));
+    }
 }

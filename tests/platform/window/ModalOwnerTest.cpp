@@ -48,8 +48,9 @@ TEST_P(ModalOwner, IsTheActiveWindowElseTheShownMainWindow)
     // A destroyed main window is forgotten, not handed out.
     main.reset();
     EXPECT_EQ(sld::MainWindow(), nullptr);
-    if (!c.OtherActive)
+    if (!c.OtherActive) {
         EXPECT_EQ(sld::ModalOwner(), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -46,7 +46,7 @@ public:
         int LockDepth;
     };
     explicit RecordingTarget(QSize size, FakeClock& clock, TCanvasLock& lock)
-        : FSize(size), FClock(clock), FLock(lock), Shown(size, QImage::Format_RGB32)
+        : Shown(size, QImage::Format_RGB32), FSize(size), FClock(clock), FLock(lock)
     {
         Shown.fill(Qt::black);
     }

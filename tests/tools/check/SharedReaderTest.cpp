@@ -161,9 +161,10 @@ void expectSameVerdict(const QString& path, const Bytes& payload)
         const auto refused = player.refused.find(i);
         const auto listed = lines.find(i);
         ASSERT_EQ(refused != player.refused.end(), listed != lines.end()) << "part " << i << "\n" << out;
-        if (refused != player.refused.end())
+        if (refused != player.refused.end()) {
             EXPECT_TRUE(listed->second.front().endsWith(placed(refused->second))) << refused->second.Where() << "\n"
                                                                                   << out;
+        }
     }
 }
 
@@ -357,8 +358,9 @@ TEST(SharedReader, OverlappingStreamsShareOneBudget)
         const auto refused = player.refused.find(i);
         const auto listed = lines.find(i);
         ASSERT_EQ(refused != player.refused.end(), listed != lines.end()) << "part " << i;
-        if (refused != player.refused.end())
+        if (refused != player.refused.end()) {
             EXPECT_TRUE(listed->second.front().endsWith(placed(refused->second))) << listed->second.front().toStdString();
+        }
     }
 }
 

@@ -130,10 +130,12 @@ TEST_P(Measure, TellsAVisiblyWrongPictureFromRenderingNoise)
     // The difference picture marks the differing pixels red; a right
     // drawing has at most its share of them.
     const int red = sldtest::countColour(diff, diff.rect(), qRgb(255, 0, 0));
-    if (row.verdict == kWrong && verdict["size_ok"].toBool())
+    if (row.verdict == kWrong && verdict["size_ok"].toBool()) {
         EXPECT_GT(red, 0);
-    if (row.verdict == kRight)
+    }
+    if (row.verdict == kRight) {
         EXPECT_LE(red, diff.width() * diff.height() / 10) << "a right drawing with most pixels marked";
+    }
 }
 
 const MeasureRow kMeasureRows[] = {

@@ -57,8 +57,9 @@ TEST_P(ExtractIntoLink, IsRefusedAndTheTargetStaysAsItWas)
     const QString out = dir + "/out";
     const QString victim = dir + "/victim";
     ASSERT_TRUE(QDir().mkpath(out));
-    if (c.targetExists)
+    if (c.targetExists) {
         ASSERT_TRUE(writeFile(victim, "the victim's own words"));
+    }
     ASSERT_EQ(::symlink(local(victim).c_str(), local(out + "/" + c.linkName).c_str()), 0);
 
     const tooltest::ToolRun r = sldtool({"extract", show, out});
