@@ -2,7 +2,7 @@
 
 namespace sld {
 
-Q_LOGGING_CATEGORY(lcSldplay, "sldplay")
+Q_LOGGING_CATEGORY(lcSldplay, "sldplay", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcClip, "sldplay.clip", QtWarningMsg)
 
 namespace {

@@ -2,7 +2,8 @@
 // The program's one logging category, "sldplay". The player shows its user
 // only message 100 for whatever goes wrong; what was really wrong (a full
 // disk, a temporary directory refused) goes here, to stderr, so that it can
-// be found. QT_LOGGING_RULES="sldplay.debug=true" shows the finer notes.
+// be found. Its finer notes (debug, info) are quiet unless
+// QT_LOGGING_RULES="sldplay.debug=true" asks for them.
 
 #include <QLoggingCategory>
 
