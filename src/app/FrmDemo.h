@@ -187,6 +187,9 @@ private:
 
     // The work bitmap's canvas font, which carries over between items.
     TCanvasFont FWorkFont;
+    // What composing the slide being changed to may still cost; new for
+    // every slide change, shared by the background and both frames.
+    TDrawBudget FSlideBudget;
     std::string FExecutablePath;
 };
 

@@ -148,6 +148,7 @@ void GdiCanvas::drawDest(const QPainterPath& destPath, bool fill, bool stroke)
 {
     if (!SaneExtent(destPath.controlPointRect()))
         return;
+    chargePaint(destPath.controlPointRect());
     applyClip();
     if (!prepareRop2())
         return;

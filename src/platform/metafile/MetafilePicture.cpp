@@ -36,7 +36,7 @@ void TMetafilePicture::LoadFromBytes(const QByteArray& bytes)
     m_emf = emf;
 }
 
-void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest) const
+void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest, TDrawBudget& budget) const
 {
     if (m_bytes.isEmpty() || dest.isEmpty())
         return;
@@ -44,9 +44,9 @@ void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest) const
     // The headers were read when the picture was loaded; reading them again
     // is cheap and keeps the object no more than its bytes.
     if (m_emf)
-        PlayEmf(painter, QRectF(dest), data, ReadEmfHeader(data));
+        PlayEmf(painter, QRectF(dest), data, ReadEmfHeader(data), budget);
     else
-        PlayWmf(painter, QRectF(dest), data, ReadPlaceableWmfHeader(data));
+        PlayWmf(painter, QRectF(dest), data, ReadPlaceableWmfHeader(data), budget);
 }
 
 } // namespace sld

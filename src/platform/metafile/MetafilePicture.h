@@ -17,7 +17,8 @@ public:
     bool Empty() const override { return m_bytes.isEmpty(); }
     int Width() const override { return m_size.width(); }
     int Height() const override { return m_size.height(); }
-    void StretchDraw(QPainter& painter, const QRect& dest) const override;
+    using TGraphic::StretchDraw;
+    void StretchDraw(QPainter& painter, const QRect& dest, TDrawBudget& budget) const override;
 
     // True for an enhanced metafile, false for a placeable WMF.
     bool IsEmf() const { return m_emf; }

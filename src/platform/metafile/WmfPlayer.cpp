@@ -271,7 +271,8 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
             std::string bitmap(reinterpret_cast<const char*>(all.data()), 10);
             bitmap.append(reinterpret_cast<const char*>(all.data()) + 28, all.size() - 28);
             const auto b = std::span(reinterpret_cast<const std::uint8_t*>(bitmap.data()), bitmap.size());
-            brush.pattern = DecodeBitmap16(b, qRgb(0, 0, 0), qRgb(255, 255, 255));
+            brush.pattern = DecodeBitmap16(b, qRgb(0, 0, 0), qRgb(255, 255, 255), m_c.budget());
+            m_c.keepForPlayback(brush.pattern);
             brush.monochrome = all[9] == 1;
         }
         m_c.createObjectLowest(brush);
@@ -285,7 +286,8 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
         brush.style = kBsDibPatternPt;
         brush.color = 0x808080;
         // BS_PATTERN takes RGB colours whatever the usage says.
-        brush.pattern = DecodePackedDib(Rest(r), m_c.dibPalette(style == kBsPattern ? 0 : usage));
+        brush.pattern = DecodePackedDib(Rest(r), m_c.budget(), m_c.dibPalette(style == kBsPattern ? 0 : usage));
+        m_c.keepForPlayback(brush.pattern);
         m_c.createObjectLowest(brush);
         break;
     }
@@ -401,8 +403,8 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
         // A monochrome device bitmap takes the text colour for 0 and the
         // background colour for 1.
         ? DecodeBitmap16(Rest(r), ToQColor(m_c.resolveColor(st.textColor)).rgb(),
-                         ToQColor(m_c.resolveColor(st.bkColor)).rgb())
-        : DecodePackedDib(Rest(r), m_c.dibPalette(usage));
+                         ToQColor(m_c.resolveColor(st.bkColor)).rgb(), m_c.budget())
+        : DecodePackedDib(Rest(r), m_c.budget(), m_c.dibPalette(usage));
     if (deviceBitmap) {
         // Device bitmaps count rows from the top.
         m_c.blit(dest, img, QRectF(sx, sy, sw, sh), rop);
@@ -421,7 +423,7 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
 } // namespace
 
 PlayResult PlayWmf(QPainter& painter, const QRectF& dest, std::span<const std::uint8_t> data,
-                   const PlaceableWmfHeader& header)
+                   const PlaceableWmfHeader& header, TDrawBudget& budget)
 {
     PlayResult result;
     const double boxW = std::abs(double(header.box.width()));
@@ -442,7 +444,7 @@ PlayResult PlayWmf(QPainter& painter, const QRectF& dest, std::span<const std::u
                                 std::min(header.box.top(), header.box.top() + header.box.height()));
     initial.windowExt = QSizeF(boxW, boxH);
     initial.viewportExt = QSizeF(boxW, boxH);
-    GdiCanvas canvas(painter, device, initial);
+    GdiCanvas canvas(painter, device, initial, budget);
     canvas.setTableLimit(std::max(header.objectCount, 1));
     WmfPlayback playback(canvas);
 
@@ -452,6 +454,7 @@ PlayResult PlayWmf(QPainter& painter, const QRectF& dest, std::span<const std::u
         while (!r.atEnd() && result.records < kMaxRecords) {
             const std::size_t words = r.u32("record size");
             const std::uint16_t fn = r.u16("record function");
+            budget.Record();
             ++result.records;
             if (words < 3 || words > (r.remaining() + 6) / 2)
                 return result;

@@ -1,1 +1,19 @@
 #include "platform/picture/Graphic.h"
+
+#include "platform/picture/DrawBudget.h"
+
+namespace sld {
+
+void TGraphic::StretchDraw(QPainter& painter, const QRect& dest) const
+{
+    TDrawBudget budget;
+    StretchDraw(painter, dest, budget);
+}
+
+void TGraphic::Draw(QPainter& painter, int x, int y) const
+{
+    TDrawBudget budget;
+    Draw(painter, x, y, budget);
+}
+
+} // namespace sld
