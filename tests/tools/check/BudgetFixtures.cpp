@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <zlib.h>
+
 namespace budgetfix {
 
 namespace {
@@ -134,23 +136,75 @@ TShow TiledTinyMetafile()
     return TwoParts(common, slide);
 }
 
+TShow DeflateBomb(std::size_t mib)
+{
+    // Blocks after a full flush refer to nothing before them, so one MiB's
+    // blocks repeat; the check sum is made up from the MiB's.
+    const Bytes zeros(1 << 20, 0);
+    z_stream z{};
+    deflateInit(&z, 9);
+    Bytes out(4 << 20);
+    const auto run = [&](int flush) {
+        const std::size_t before = z.total_out;
+        z.next_in = const_cast<Bytef*>(zeros.data());
+        z.avail_in = flush == Z_FINISH ? 0 : uInt(zeros.size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        deflate(&z, flush);
+        return Bytes(out.begin(), out.begin() + std::ptrdiff_t(z.total_out - before));
+    };
+    Bytes stream = run(Z_FULL_FLUSH);
+    const Bytes again = run(Z_FULL_FLUSH);
+    for (std::size_t i = 1; i < mib; ++i)
+        stream.insert(stream.end(), again.begin(), again.end());
+    Bytes last = run(Z_FINISH);
+    deflateEnd(&z);
+    last.resize(last.size() - 4);
+    const uLong oneMib = adler32(adler32(0, nullptr, 0), zeros.data(), uInt(zeros.size()));
+    uLong sum = adler32(0, nullptr, 0);
+    for (std::size_t i = 0; i < mib; ++i)
+        sum = adler32_combine(sum, oneMib, z_off_t(zeros.size()));
+    stream.insert(stream.end(), last.begin(), last.end());
+    for (int shift : {24, 16, 8, 0})
+        stream.push_back(std::uint8_t((sum >> shift) & 0xFF));
+    TDemoFrame common;
+    TShow show{{Part(common), {}}, 9, {}};
+    show.packed[1] = std::move(stream);
+    return show;
+}
+
 Bytes Payload(const TShow& show)
 {
     TPayloadWriter writer;
-    for (const Bytes& part : show.parts)
-        writer.AddCompressedPart(CompressPart(part, show.level));
+    for (std::size_t i = 0; i < show.parts.size(); ++i) {
+        const auto packed = show.packed.find(int(i));
+        writer.AddCompressedPart(packed != show.packed.end() ? packed->second
+                                                             : CompressPart(show.parts[i], show.level));
+    }
     return writer.Build();
 }
 
 Bytes FuzzInput(const TShow& show)
 {
-    const Bytes& common = show.parts.at(0);
-    const Bytes& slide = show.parts.at(1);
-    Bytes out;
+    std::uint8_t flags = 0;
+    Bytes given[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto packed = show.packed.find(i);
+        if (packed != show.packed.end()) {
+            given[i] = packed->second;
+            flags |= std::uint8_t(1 << i);
+        } else if (show.parts[std::size_t(i)].size() > 16 * 1024) {
+            given[i] = CompressPart(show.parts[std::size_t(i)], 9);
+            flags |= std::uint8_t(1 << i);
+        } else {
+            given[i] = show.parts[std::size_t(i)];
+        }
+    }
+    Bytes out{flags};
     for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(common.size() >> (8 * i)));
-    out.insert(out.end(), common.begin(), common.end());
-    out.insert(out.end(), slide.begin(), slide.end());
+        out.push_back(std::uint8_t(given[0].size() >> (8 * i)));
+    out.insert(out.end(), given[0].begin(), given[0].end());
+    out.insert(out.end(), given[1].begin(), given[1].end());
     return out;
 }
 

@@ -5,6 +5,7 @@
 // them out as shows and as seeds of the slide fuzz target.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct TShow {
     std::vector<Bytes> parts;   // part 0 the common part
     int level = 9;              // zlib level the parts are packed at
+    std::map<int, Bytes> packed;  // parts given as their zlib stream instead
 };
 
 // 64 run-length bitmaps of 16384 x 2048 on one slide (60 bytes each).
@@ -30,11 +32,15 @@ TShow StretchedDibs(int count = 2000);
 TShow StretchedDibsInRtf(int count = 200);
 // A 1 x 1 metafile tiled over the whole slide from the common part.
 TShow TiledTinyMetafile();
+// A slide part of mib MiB of zeros in a stream about a thousandth of that.
+TShow DeflateBomb(std::size_t mib);
 
 // The payload (header, parts, part table) of a show.
 Bytes Payload(const TShow& show);
-// The same slide as the slide fuzz target's input: the common part's
-// length (4 bytes), the common part, the slide.
+// The first slide as the slide fuzz target's input: a byte whose bit 0
+// says the common part is given as its zlib stream and bit 1 the same of
+// the slide, the common part's length (4 bytes, little-endian), the common
+// part, the slide. A part larger than 16 KiB is given packed.
 Bytes FuzzInput(const TShow& show);
 
 } // namespace budgetfix

@@ -30,6 +30,8 @@ struct BudgetCase {
     std::uint64_t maxRecords;
 };
 
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<BudgetCase> Cases()
 {
     const std::uint64_t records = sld::TDrawLimits::kRecords;
@@ -42,6 +44,8 @@ std::vector<BudgetCase> Cases()
         // Played once, whatever the number of tiles: its three records and
         // the end record.
         {"TiledTinyMetafileInTheCommonPart", [] { return TiledTinyMetafile(); }, 0, Outcome::Composes, 4},
+        // Refused by the reader before anything is drawn.
+        {"DeflateBomb", [] { return DeflateBomb((sld::MaxInflatedPart >> 20) + 1); }, 0, Outcome::Damaged, 0},
     };
 }
 
@@ -59,7 +63,11 @@ void WriteOut(const char* name, const TShow& show)
         f.write(reinterpret_cast<const char*>(b.data()), qint64(b.size()));
     };
     write(QString(dir) + "/" + name + ".sld", Payload(show));
-    write(QString(dir) + "/" + name + ".slide", FuzzInput(show));
+    // The fuzzer takes inputs of 64 KiB at most: a bomb that fits is one
+    // of 48 MiB.
+    const Bytes seed = FuzzInput(show.packed.count(1) ? DeflateBomb(48) : show);
+    if (seed.size() <= 65536)
+        write(QString(dir) + "/" + name + ".slide", seed);
 }
 
 class SlideBudget : public testing::TestWithParam<BudgetCase> {};
@@ -80,6 +88,9 @@ TEST_P(SlideBudget, ComposesWithinItAndCheckListsWhatThePlayerStopsOn)
     } catch (const sld::TBudgetError& e) {
         EXPECT_EQ(c.outcome, Outcome::OverBudget) << e.what();
         stopped = std::string("the slide cannot be composed: ") + e.what();
+    } catch (const sld::TDemoDataError& e) {
+        EXPECT_EQ(c.outcome, Outcome::Damaged) << e.Where();
+        stopped = e.Detail();
     }
     const sld::TDrawBudget& spent = renderer.LastBudget();
     const sld::TDrawLimits& limits = spent.Limits();
