@@ -9,8 +9,6 @@
 #include "platform/picture/DrawBudget.h"
 #include "present/SlideRenderer.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,34 +47,12 @@ std::vector<BudgetCase> Cases()
     };
 }
 
-// Writes the show and its fuzz seed where SLD_BUDGET_FIXTURES points (for
-// bench/budget-shows and fuzz/corpus/slide).
-void WriteOut(const char* name, const TShow& show)
-{
-    const QByteArray dir = qgetenv("SLD_BUDGET_FIXTURES");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString(dir));
-    const auto write = [](const QString& path, const Bytes& b) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-        f.write(reinterpret_cast<const char*>(b.data()), qint64(b.size()));
-    };
-    write(QString(dir) + "/" + name + ".sld", Payload(show));
-    // The fuzzer takes inputs of 64 KiB at most: a bomb that fits is one
-    // of 48 MiB.
-    const Bytes seed = FuzzInput(show.packed.count(1) ? DeflateBomb(48) : show);
-    if (seed.size() <= 65536)
-        write(QString(dir) + "/" + name + ".slide", seed);
-}
-
 class SlideBudget : public testing::TestWithParam<BudgetCase> {};
 
 TEST_P(SlideBudget, ComposesWithinItAndCheckListsWhatThePlayerStopsOn)
 {
     const BudgetCase& c = GetParam();
     const TShow show = c.show();
-    WriteOut(c.name, show);
     sld::TDemoPayload payload;
     payload.LoadBareBytes(Payload(show));
 
