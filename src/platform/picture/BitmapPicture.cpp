@@ -156,8 +156,8 @@ QImage TBitmapPicture::decodeWhole(TDrawBudget& budget, TDrawBudget::THeld& held
     // The reader gives an indexed image up to 8 bits a pixel, 32-bit pixels
     // above; held before it reads, so an image too large is never made.
     const std::uint64_t pixels = std::uint64_t(m_layout.width) * std::uint64_t(m_layout.height);
-    budget.Decode(pixels);
     held = budget.Hold(pixels * (m_layout.bitCount <= 8 ? 1 : 4));
+    budget.Decode(pixels);
     const auto data = bytes();
     QByteArray copy = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                               qsizetype(data.size()));
@@ -345,6 +345,7 @@ QByteArray EncodeBmp(const QImage& source)
     } else {
         image = source.convertToFormat(QImage::Format_RGB32);
     }
+    RequireImage(image, "a bitmap to encode");
     const int w = image.width();
     const int h = image.height();
     const QList<QRgb> palette = bits == 24 ? QList<QRgb>() : image.colorTable();
@@ -404,6 +405,7 @@ QByteArray ConvertToBmp(const QByteArray& bytes)
     if (image.hasAlphaChannel()) {
         // Bitmaps are opaque: transparent areas become white.
         QImage flat(image.size(), QImage::Format_RGB32);
+        RequireImage(flat, "a picture to convert");
         flat.fill(Qt::white);
         QPainter p(&flat);
         p.drawImage(0, 0, image);
@@ -413,6 +415,7 @@ QByteArray ConvertToBmp(const QByteArray& bytes)
     if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono &&
         image.format() != QImage::Format_MonoLSB)
         image = image.convertToFormat(QImage::Format_RGB32);
+    RequireImage(image, "a picture to convert");
     return EncodeBmp(image);
 }
 
