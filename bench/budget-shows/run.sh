@@ -15,11 +15,12 @@ work="$(mktemp -d)"
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 QT_QPA_PLATFORM=offscreen "$after/make-budget-shows" "$work/shows" 2>/dev/null
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number and writes it.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-sleep 1
-export DISPLAY="$display"
+read -r -t 10 number <"$work/display"
+export DISPLAY=":$number"
 
 # "RSS MB / wall s" of the command, from GNU time's report in $1.
 figures() {
@@ -28,27 +29,38 @@ figures() {
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$1" |
          awk -F: '{ if (NF == 3) print $1 * 3600 + $2 * 60 + $3; else print $1 * 60 + $2 }')
   status=$(awk -F': ' '/Exit status/ {print $2}' "$1")
-  if grep -q "terminated by signal 9" "$1"; then wall=">$cap"; fi
+  if grep -q "terminated by signal 9\|exit status 137" "$1"; then wall=">$cap"; fi
   printf '%s MB / %s s%s' "$rss" "$wall" "$([ "$status" = 0 ] || [ "$wall" = ">$cap" ] || echo " (exit $status)")"
 }
 
 render() {  # bin show slide
-  /usr/bin/time -v -o "$work/time" timeout -s KILL "$cap" "$1/sldtool" render "$2" --slide "$3" \
+  # --foreground: timeout kills the command alone and reaps it, so that
+  # its memory reaches time's report.
+  /usr/bin/time -v -o "$work/time" timeout --foreground -s KILL "$cap" "$1/sldtool" render "$2" --slide "$3" \
     -o "$work/slide.png" >/dev/null 2>&1 || true
   figures "$work/time"
+}
+
+fullscreen() {  # pid: has it a visible window of the screen's width?
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep -qx 'WIDTH=1280' && return 0
+  done
+  return 1
 }
 
 player() {  # bin show slide
   local exe="$work/player" tpid ppid=""
   "$1/sldtool" bundle "$2" -o "$exe" --player "$1/sldplay" >/dev/null
-  /usr/bin/time -v -o "$work/time" timeout -s KILL "$cap" "$exe" >/dev/null 2>&1 &
+  /usr/bin/time -v -o "$work/time" timeout --foreground -s KILL "$cap" "$exe" >/dev/null 2>&1 &
   tpid=$!
   # Keys wait in the queue behind the slide being composed: Next as often
   # as the slide is past the first, then End.
   for _ in $(seq 1 $((cap * 10))); do
     kill -0 "$tpid" 2>/dev/null || break
     [ -n "$ppid" ] || ppid=$(pgrep -P "$(pgrep -P "$tpid" | head -1)" 2>/dev/null | head -1 || true)
-    if [ -n "$ppid" ] && xdotool search --onlyvisible --pid "$ppid" >/dev/null 2>&1; then
+    # The player's window covers the screen (the wait form before it does not).
+    if [ -n "$ppid" ] && fullscreen "$ppid"; then
       for _ in $(seq 2 "$3"); do xdotool mousemove 640 512 key d; done
       xdotool mousemove 640 512 key k
       break

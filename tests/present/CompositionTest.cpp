@@ -302,4 +302,12 @@ TEST(EnsureBitmaps, KeepsTheRightSizeAndReplacesAnother)
     EXPECT_EQ(screen.size(), QSize(41, 30));
 }
 
+TEST(EnsureBitmaps, BitmapsThatCannotBeMadeAreAnError)
+{
+    // A row of 2^29 pixels is past what one image row may hold: the image
+    // comes back null at once, which must not pass for a bitmap drawn on.
+    QImage screen, work;
+    EXPECT_THROW(EnsureBitmaps(screen, work, QSize(1 << 29, 1), QImage::Format_RGB32), PictureError);
+}
+
 } // namespace
