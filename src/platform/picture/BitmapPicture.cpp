@@ -172,9 +172,10 @@ QImage TBitmapPicture::decodeWhole(TDrawBudget& budget, TDrawBudget::THeld& held
         throw PictureError("Invalid bitmap: decoded size differs from its header");
     const QImage::Format f = image.format();
     if (f != QImage::Format_Indexed8 && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) {
-        held = budget.Hold(pixels * 4);
+        TDrawBudget::THeld converted = budget.Hold(pixels * 4);
         image = image.convertToFormat(QImage::Format_RGB32);
         RequireImage(image, "a bitmap's pixels");
+        held = std::move(converted);   // the reader's image is gone
     }
     return image;
 }
