@@ -31,7 +31,7 @@ void TBenchShow::ShowSlide(int Index)
         t = SteadyClock::now();
     };
     EnsureBitmaps(FScreenBitmap, FWorkBitmap, FSize, ScreenPixelFormat(FBitsPerPixel));
-    TDrawBudget budget;
+    TDrawBudget budget(TDrawLimits(), &FPictureCache);
     PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr, FBitsPerPixel, budget);
     lap(Steps.Background);
     FreeSlide();

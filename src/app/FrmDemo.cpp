@@ -497,7 +497,7 @@ void TFrmDemo::ChangeSlide(std::int32_t Index)
     LblCopyright->show();
 
     EnsureBitmaps();
-    FSlideBudget = TDrawBudget();
+    FSlideBudget = TDrawBudget(TDrawLimits(), &FPictureCache);
     CloseMediaPlayer();
     FSlideFrame.reset();
     FBusy = true;

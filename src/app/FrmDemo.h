@@ -12,6 +12,7 @@
 #include "demo/DemoGraphic.h"
 #include "demo/Payload.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/picture/PictureCache.h"
 #include "present/Canvas.h"
 #include "present/Composition.h"
 
@@ -187,6 +188,9 @@ private:
 
     // The work bitmap's canvas font, which carries over between items.
     TCanvasFont FWorkFont;
+    // Tiles kept drawn from slide to slide (the background's, the common
+    // part's tiled items), within the cache's cap.
+    TPictureCache FPictureCache;
     // What composing the slide being changed to may still cost; new for
     // every slide change, shared by the background and both frames.
     TDrawBudget FSlideBudget;

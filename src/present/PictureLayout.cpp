@@ -2,6 +2,7 @@
 
 #include "platform/picture/DrawBudget.h"
 #include "platform/picture/Graphic.h"
+#include "platform/picture/PictureCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -92,11 +93,11 @@ void TileGraphic(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::
     const std::int64_t across = (xLimit - x0 + w - 1) / w;
     const std::int64_t down = (yLimit - y0 + h - 1) / h;
     const std::uint64_t tileBytes = std::uint64_t(w) * std::uint64_t(h) * 4;
-    if (across * down > 1 && Budget.MayHold(tileBytes)) {
-        // Drawn once, repeated by a brush whose pattern starts at R's
-        // corner: whole-pixel steps, so every tile is the same pixels.
+    TPictureCache* cache = Budget.Cache();
+    QImage tile = cache ? cache->Find(G.Serial(), QSize(int(w), int(h))) : QImage();
+    if (tile.isNull() && across * down > 1 && Budget.MayHold(tileBytes)) {
         const TDrawBudget::THeld held = Budget.Hold(tileBytes);
-        QImage tile(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+        tile = QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
         if (tile.isNull())
             throw PictureError("No memory for a tile of " + std::to_string(w) + " x " + std::to_string(h));
         tile.fill(Qt::transparent);
@@ -104,6 +105,12 @@ void TileGraphic(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::
             QPainter p(&tile);
             G.StretchDraw(p, QRect(0, 0, int(w), int(h)), Budget);
         }
+        if (cache)
+            cache->Keep(G.Serial(), tile.size(), tile);
+    }
+    if (!tile.isNull()) {
+        // Drawn once, repeated by a brush whose pattern starts at R's
+        // corner: whole-pixel steps, so every tile is the same pixels.
         Canvas.save();
         Canvas.setBrushOrigin(QPointF(double(R.Left), double(R.Top)));
         Canvas.fillRect(QRect(int(x0), int(y0), int(std::min<std::int64_t>(across * w, INT32_MAX)),

@@ -37,6 +37,8 @@ TPixelRect FitPicture(const TPixelRect& R, std::uint32_t Flags, std::int32_t W, 
 // not drawn; what reaches past R is cut by the caller's clip. Where several
 // tiles show, G is drawn once into a tile picture (held against Budget)
 // and that picture is repeated: a metafile is played once, not per tile.
+// The budget's picture cache, if it has one, keeps the tile for the next
+// slide.
 void TileGraphic(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::uint32_t Flags,
                  const TPixelRect& Visible, TDrawBudget& Budget);
 

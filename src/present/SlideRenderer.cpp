@@ -21,7 +21,7 @@ const QImage& TSlideRenderer::Render(int Index)
     if (Index < 0 || Index >= SlideCount())
         throw std::out_of_range("slide " + std::to_string(Index + 1) + " is not in the presentation");
     EnsureBitmaps(FScreenBitmap, FWorkBitmap, FSize, ScreenPixelFormat(FBitsPerPixel));
-    FBudget = TDrawBudget(FLimits);
+    FBudget = TDrawBudget(FLimits, &FPictureCache);
     PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr,
                     FBitsPerPixel, FBudget);
     const std::unique_ptr<TDemoFrame> slide = FPayload.LoadPart(Index + 1);

@@ -6,6 +6,7 @@
 // called for each of them with its item rectangle, as the player's OpenClip.
 
 #include "demo/Payload.h"
+#include "platform/picture/PictureCache.h"
 #include "present/Composition.h"
 
 #include <QImage>
@@ -57,6 +58,7 @@ private:
     TRichTextEngine FEdtRTF;
     TOpenClipHook FOpenClip;
     TDrawLimits FLimits;
+    TPictureCache FPictureCache;
     TDrawBudget FBudget;
 };
 

@@ -15,7 +15,10 @@ public:
     // A picture of one colour; with a corner colour its top-left pixel has
     // that one, so that where each copy of it landed can be counted.
     TFakeGraphic(int w, int h, QRgb colour, std::optional<QRgb> corner = {})
-        : m_w(w), m_h(h), m_colour(colour), m_corner(corner) {}
+        : m_w(w), m_h(h), m_colour(colour), m_corner(corner)
+    {
+        TakeNewSerial();
+    }
 
     void LoadFromBytes(const QByteArray&) override {}
     QByteArray SaveToBytes() const override { return {}; }

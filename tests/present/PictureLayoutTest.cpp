@@ -1,6 +1,7 @@
 // Fitting, anchoring and tiling of pictures inside their item rectangles.
 #include "FakeGraphic.h"
 #include "ImageCompare.h"
+#include "platform/picture/PictureCache.h"
 #include "present/PictureLayout.h"
 
 #include <QImage>
@@ -128,6 +129,25 @@ TEST(TileGraphic, HugeRectangleCostsOnlyTheVisibleTiles)
     EXPECT_EQ(TileCorners(img).size(), 25u);
     EXPECT_EQ(TileCorners(img).front(), QPoint(0, 0));
     EXPECT_EQ(g.draws.size(), 1u);
+}
+
+TEST(TileGraphic, TileKeptInTheCacheServesTheNextSlide)
+{
+    // Two slides, each with its own budget, one cache: the tile is drawn
+    // on the first and taken from the cache on the second.
+    TFakeGraphic g(30, 40, kTileColour, kTileCorner);
+    TPictureCache cache;
+    for (int slide = 0; slide < 2; ++slide) {
+        QImage img(200, 200, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        TDrawBudget budget(TDrawLimits(), &cache);
+        TileGraphic(p, g, {0, 0, 61, 81}, dfTileHorz | dfTileVert, {0, 0, 200, 200}, budget);
+        p.end();
+        EXPECT_EQ(TileCorners(img).size(), 9u) << "slide " << slide;
+    }
+    EXPECT_EQ(g.draws.size(), 1u);
+    EXPECT_EQ(cache.Bytes(), 30u * 40 * 4);
 }
 
 TEST(TileGraphic, DrawnPerTileWhenTheTileCannotBeHeld)

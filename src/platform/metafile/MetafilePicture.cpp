@@ -34,6 +34,7 @@ void TMetafilePicture::LoadFromBytes(const QByteArray& bytes)
     m_bytes = bytes;
     m_size = size;
     m_emf = emf;
+    TakeNewSerial();
 }
 
 void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest, TDrawBudget& budget) const

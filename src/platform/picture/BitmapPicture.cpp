@@ -149,6 +149,7 @@ void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
     // Only the header is read here: a show holds many pictures and draws
     // them one at a time, so none costs memory for its pixels until then.
     m_layout = checkHeader(bytes);
+    TakeNewSerial();
 }
 
 QImage TBitmapPicture::decodeWhole(TDrawBudget& budget, TDrawBudget::THeld& held) const

@@ -49,12 +49,18 @@ struct TDrawLimits {
     std::uint64_t Records = kRecords;
 };
 
+class TPictureCache;
+
 class TDrawBudget {
 public:
     TDrawBudget() = default;
-    explicit TDrawBudget(const TDrawLimits& limits) : m_limits(limits) {}
+    // cache, when given, keeps tiles from slide to slide; it must outlive
+    // the budget.
+    explicit TDrawBudget(const TDrawLimits& limits, TPictureCache* cache = nullptr)
+        : m_limits(limits), m_cache(cache) {}
 
     const TDrawLimits& Limits() const { return m_limits; }
+    TPictureCache* Cache() const { return m_cache; }
 
     // Charges, before the work is done; each throws TBudgetError when the
     // slide's total would pass its limit (the total then stays as it was).
@@ -94,6 +100,7 @@ private:
     [[noreturn]] void refuse(const std::string& what);
 
     TDrawLimits m_limits;
+    TPictureCache* m_cache = nullptr;
     std::uint64_t m_decoded = 0;
     std::uint64_t m_painted = 0;
     std::uint64_t m_records = 0;

@@ -55,6 +55,18 @@ public:
     // with a budget of its own at the default limits.
     void StretchDraw(QPainter& painter, const QRect& dest) const;
     void Draw(QPainter& painter, int x, int y) const;
+
+    // Names the picture as loaded, unique in the program's run, so that
+    // what was drawn from it can be kept (TPictureCache); 0 for a picture
+    // that never took one, whose drawings are not kept.
+    std::uint64_t Serial() const { return m_serial; }
+
+protected:
+    // Called whenever the picture takes new contents.
+    void TakeNewSerial();
+
+private:
+    std::uint64_t m_serial = 0;
 };
 
 } // namespace sld
