@@ -29,7 +29,6 @@ void TPictureCache::Keep(std::uint64_t serial, QSize size, const QImage& image)
     }
     m_entries.push_back({serial, size, image, ++m_clock});
     m_bytes += bytes;
-
 }
 
 } // namespace sld
