@@ -95,7 +95,10 @@ void TileGraphic(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::
     const std::uint64_t tileBytes = std::uint64_t(w) * std::uint64_t(h) * 4;
     TPictureCache* cache = Budget.Cache();
     QImage tile = cache ? cache->Find(G.Serial(), QSize(int(w), int(h))) : QImage();
-    if (tile.isNull() && across * down > 1 && Budget.MayHold(tileBytes)) {
+    // One tile alone is drawn in place, unless the cache can keep it for
+    // the slides after (a background the size of the screen).
+    const bool keep = cache && G.Serial() != 0 && tileBytes <= cache->Cap() / 2;
+    if (tile.isNull() && (across * down > 1 || keep) && Budget.MayHold(tileBytes)) {
         const TDrawBudget::THeld held = Budget.Hold(tileBytes);
         tile = QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
         if (tile.isNull())
