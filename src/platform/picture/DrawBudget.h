@@ -31,11 +31,13 @@ struct TDrawLimits {
     // largest pictures a bitmap may be (32 million pixels) and about 120
     // screens of 1024 x 768; no real slide decodes a tenth of it.
     static constexpr std::uint64_t kDecodedPixels = 96ull << 20;
-    // Decoded bytes held at once: 48 MiB, so that peak memory stays the
-    // payload, the parts read, the screen bitmaps and a fixed margin. A
-    // picture larger than this when decoded is drawn from its rows, reduced
-    // as it is read, or refused.
-    static constexpr std::uint64_t kHeldBytes = 48ull << 20;
+    // Decoded bytes held at once: 16 MiB. The player itself takes about
+    // 60 MB beside its payload, parts and screen bitmaps; with this and the
+    // picture cache's cap its peak stays within 80 MB more than those. A
+    // picture larger than this when decoded is drawn from its rows,
+    // averaged down as it is read, or (run-length and bit-field files,
+    // decoded whole) refused.
+    static constexpr std::uint64_t kHeldBytes = 16ull << 20;
     // Pixels a metafile paints or converts over one slide: 256 million,
     // more than 300 screens; a blit converts 2 to 4 ns a pixel.
     static constexpr std::uint64_t kPaintedPixels = 256ull << 20;

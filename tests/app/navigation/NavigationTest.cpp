@@ -427,8 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------- slide drawing budget
 
-// A 16384 x 2048 run-length bitmap of 60 bytes whose data ends at once:
-// drawn shrunk, it decodes 32 Mi pixels and reads them again, 64 Mi of the
+// A 4000 x 4000 run-length bitmap of 60 bytes whose data ends at once:
+// drawn shrunk, it decodes 16 M pixels and reads them again, a third of the
 // 96 Mi pixels one slide may decode.
 std::unique_ptr<TDemoBitmap> CostlyBitmap(const char* frame)
 {
@@ -441,8 +441,8 @@ std::unique_ptr<TDemoBitmap> CostlyBitmap(const char* frame)
     le(0, 4);           // reserved
     le(14 + 40 + 4, 4); // pixel data offset
     le(40, 4);          // info header size
-    le(16384, 4);       // width
-    le(2048, 4);        // height, bottom-up
+    le(4000, 4);        // width
+    le(4000, 4);        // height, bottom-up
     le(1, 2);           // planes
     le(8, 2);           // bits per pixel
     le(1, 4);           // RLE8
@@ -459,10 +459,10 @@ std::unique_ptr<TDemoBitmap> CostlyBitmap(const char* frame)
     return item;
 }
 
-// The common part draws a costly bitmap on every slide; slide 2 draws one
-// more. Each alone is within what a slide may cost, the two together are
-// not: the budget is the whole slide's, background, common items and the
-// slide's own items together.
+// The common part draws two costly bitmaps on every slide; slide 2 draws
+// two more. Either pair alone is within what a slide may cost, the four
+// together are not: the budget is the whole slide's, background, common
+// items and the slide's own items together.
 TEST_F(PlayerWindow, SlideWhoseItemsTogetherPassTheBudgetShowsMessage100)
 {
     TDemoFrame common;
@@ -472,13 +472,16 @@ TEST_F(PlayerWindow, SlideWhoseItemsTogetherPassTheBudgetShowsMessage100)
     logo->FUnits = fuHorzPixels | fuVertPixels;
     common.Add(std::move(logo));
     common.Add(CostlyBitmap("LOGO"));
+    common.Add(CostlyBitmap("LOGO"));
     TPayloadWriter w;
     w.AddPart(EncodePart(common));
     for (int k = 0; k < 3; ++k) {
         TDemoFrame slide;
         slide.Add(SolidBitmap(8, 8, SlideColour(k), dfTileHorz | dfTileVert, ""));
-        if (k == 1)
+        if (k == 1) {
             slide.Add(CostlyBitmap("LOGO"));
+            slide.Add(CostlyBitmap("LOGO"));
+        }
         w.AddPart(EncodePart(slide));
     }
     Open(w.Build());

@@ -62,9 +62,9 @@ std::unique_ptr<TDemoMetafile> Metafile(const std::string& file, std::uint32_t f
 std::string DibMetafile(int count)
 {
     mftest::WmfWriter w(0, 0, 1000, 750, 1440);
-    const std::string dib = RleDib(3072, 3072);
+    const std::string dib = RleDib(1800, 1800);
     for (int i = 0; i < count; ++i)
-        w.stretchDib(0, 0, 1000, 750, dib, 3072, 3072);
+        w.stretchDib(0, 0, 1000, 750, dib, 1800, 1800);
     return w.finish();
 }
 

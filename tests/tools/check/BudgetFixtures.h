@@ -24,8 +24,8 @@ struct TShow {
 TShow RunLengthBitmaps(int count = 64);
 // count one-bit 16384 x 2048 pictures in the common part, two slides.
 TShow LargeCommonPictures(int count);
-// A WMF of count StretchDIB records, each a 3072 x 3072 run-length DIB
-// stretched over the picture.
+// A WMF of count StretchDIB records, each a 1800 x 1800 run-length DIB
+// (as large as the budget lets one be held) stretched over the picture.
 TShow StretchedDibs(int count = 2000);
 // The same metafile as the picture of a rich-text item: 200 records, as
 // many as a text part holds in hexadecimal.
