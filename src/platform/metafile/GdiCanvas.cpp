@@ -74,6 +74,25 @@ GdiCanvas::GdiCanvas(QPainter& painter, const Device& device, const GdiDcState& 
     m_p.save();
 }
 
+void GdiCanvas::chargeStroke(const QPainterPath& path, double width)
+{
+    const double pad = std::max(width, 1.0);
+    const QRectF shown = path.controlPointRect().adjusted(-pad, -pad, pad, pad) & m_visible;
+    if (shown.isEmpty())
+        return;
+    const double box = std::ceil(shown.width()) * std::ceil(shown.height());
+    const double line = (path.length() + 1) * (pad + 1);
+    m_budget.Paint(std::uint64_t(std::min(box, line)));
+}
+
+void GdiCanvas::chargeArea(double pixels)
+{
+    if (m_visible.isEmpty() || !(pixels > 0))
+        return;
+    const double shown = std::ceil(m_visible.width()) * std::ceil(m_visible.height());
+    m_budget.Paint(std::uint64_t(std::min(pixels, shown)));
+}
+
 void GdiCanvas::keepForPlayback(const QImage& image)
 {
     if (!image.isNull())

@@ -46,6 +46,11 @@ public:
     TDrawBudget& budget() { return m_budget; }
     // Charges the pixels of r (destination pixels) that can show.
     void chargePaint(const QRectF& r);
+    // Charges a line along path of the given width: its length times its
+    // width, at most the pixels of its box that can show.
+    void chargeStroke(const QPainterPath& path, double width);
+    // Charges pixels, at most as many as can show.
+    void chargeArea(double pixels);
     // Holds image's bytes against the budget until playback ends (a
     // pattern brush's bitmap stays in the object table).
     void keepForPlayback(const QImage& image);

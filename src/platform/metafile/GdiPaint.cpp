@@ -151,7 +151,6 @@ void GdiCanvas::drawDest(const QPainterPath& destPath, bool fill, bool stroke)
 {
     if (!SaneExtent(destPath.controlPointRect()))
         return;
-    chargePaint(destPath.controlPointRect());
     applyClip();
     if (!prepareRop2())
         return;
@@ -162,6 +161,12 @@ void GdiCanvas::drawDest(const QPainterPath& destPath, bool fill, bool stroke)
     path.setFillRule(m_st.winding ? Qt::WindingFill : Qt::OddEvenFill);
     QPen pen = stroke ? destPen() : QPen(Qt::NoPen);
     QBrush brush = fill ? destBrush() : QBrush(Qt::NoBrush);
+    // A filled shape costs the area it covers, a line about its length
+    // times its width (never more than its box).
+    if (fill)
+        chargePaint(destPath.controlPointRect());
+    else if (pen.style() != Qt::NoPen)
+        chargeStroke(destPath, pen.widthF());
     if (m_st.rop2 == 1 || m_st.rop2 == 16) {
         const QColor c = m_st.rop2 == 1 ? Qt::black : Qt::white;
         if (pen.style() != Qt::NoPen)

@@ -51,6 +51,15 @@ std::string Rectangles(int count)
     return w.finish();
 }
 
+// One diagonal line corner to corner, the default pen one pixel wide.
+std::string Diagonal()
+{
+    WmfWriter w(0, 0, 100, 100, 96);
+    w.moveTo(0, 0);
+    w.lineTo(100, 100);
+    return w.finish();
+}
+
 struct MetafileBudgetCase {
     const char* name;
     std::function<std::string()> file;
@@ -86,6 +95,10 @@ std::vector<MetafileBudgetCase> Cases()
          48 * 48 + 1, 2, {10, 10}, kBlue},
         {"PartlyShownMirroredBlitKeepsItsColumns", [] { return TwoColumns(true); }, QRect(-48, 0, 96, 48), {},
          false, 48 * 48 + 1, 2, {10, 10}, kRed},
+        // A line costs its length times its width, not its box: about
+        // 68 x 2 pixels on the 48 x 48 canvas, not 2304.
+        {"LineCostsItsLengthNotItsBox", Diagonal, QRect(0, 0, 48, 48), {}, false, 2 * 72, 3, {20, 20},
+         0xff000000},
         // Three records (brush, select, first rectangle) and the fourth refused.
         {"RecordsPastTheBudgetEndPlayback", [] { return Rectangles(10); }, QRect(0, 0, 48, 48),
          Limited(TDrawLimits::kPaintedPixels, 3), true, 48 * 48, 3, {10, 10}, kBlue},
