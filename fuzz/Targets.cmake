@@ -2,7 +2,7 @@
 # build (fuzz/CMakeLists.txt) and the replay test (tests/fuzzreplay), so
 # both run the very same FuzzOne.
 set(SLD_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(sld_fuzz_targets payload part record bmp metafile rtf widefmt media)
+set(sld_fuzz_targets payload part record bmp metafile rtf widefmt media slide)
 set(sld_fuzz_links_payload sld_demo)
 set(sld_fuzz_links_part sld_demo)
 set(sld_fuzz_links_record sld_demo)
@@ -11,6 +11,7 @@ set(sld_fuzz_links_metafile sld_platform_metafile)
 set(sld_fuzz_links_rtf sld_platform_rtf)
 set(sld_fuzz_links_widefmt sld_text)
 set(sld_fuzz_links_media sld_platform_media)
+set(sld_fuzz_links_slide sld_present)
 
 # Defines the object library sld_fuzz_<target> from fuzz/<target>.cpp when
 # the libraries it needs exist; out_var is set to TRUE when it is there.

@@ -1,5 +1,7 @@
-// The BMP picture: loaded from the file image, drawn stretched and at its
-// natural size into a small canvas.
+// The BMP picture: loaded from the file image (only its header is read
+// then), drawn stretched and at its natural size into a small canvas. The
+// pixels are decoded when drawn, so a damaged run-length or bit-field file
+// raises PictureError there, as may a draw past the budget.
 
 #include "support/FuzzTarget.h"
 
@@ -23,14 +25,17 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
     QImage canvas(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    // Natural size first, reaching past the canvas and clipped, while a
-    // large picture is still drawn from its file image; then shrunk.
-    painter.setClipRect(QRect(2, 1, CanvasWidth / 2, CanvasHeight / 2));
-    picture.Draw(painter, -3, -2);
-    painter.setClipping(false);
-    picture.StretchDraw(painter, QRect(3, 2, CanvasWidth - 10, CanvasHeight - 7));
-    picture.StretchDraw(painter, QRect(0, 0, 7, 5));
-    picture.Draw(painter, 1, 1);
+    try {
+        // Natural size first, reaching past the canvas and clipped; then
+        // stretched, shrunk and at natural size again.
+        painter.setClipRect(QRect(2, 1, CanvasWidth / 2, CanvasHeight / 2));
+        picture.Draw(painter, -3, -2);
+        painter.setClipping(false);
+        picture.StretchDraw(painter, QRect(3, 2, CanvasWidth - 10, CanvasHeight - 7));
+        picture.StretchDraw(painter, QRect(0, 0, 7, 5));
+        picture.Draw(painter, 1, 1);
+    } catch (const PictureError&) {
+    }
     return 0;
 }
 

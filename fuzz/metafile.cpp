@@ -1,10 +1,12 @@
 // The WMF and EMF players: a metafile loaded from its bytes and played,
-// stretched, into a small canvas.
+// stretched, into a small canvas. Playing may end with TBudgetError (a
+// bitmap or a record count larger than a slide may cost).
 
 #include "support/FuzzTarget.h"
 
 #include "platform/metafile/MetafilePicture.h"
 #include "platform/io/ByteReader.h"
+#include "platform/picture/DrawBudget.h"
 
 #include <QImage>
 #include <QPainter>
@@ -26,7 +28,10 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
     QImage canvas(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    picture.StretchDraw(painter, QRect(2, 3, CanvasWidth - 8, CanvasHeight - 9));
+    try {
+        picture.StretchDraw(painter, QRect(2, 3, CanvasWidth - 8, CanvasHeight - 9));
+    } catch (const TBudgetError&) {
+    }
     return 0;
 }
 

@@ -18,6 +18,8 @@
 
 namespace sld::fuzz::part {
 
+constexpr std::size_t MaxSavedZeros = std::size_t(1) << 20;
+
 int FuzzOne(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> part(data, size);
@@ -30,6 +32,14 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
     payload.LoadBareBytes(writer.Build());
     try {
         auto frame = payload.LoadPart(1);
+        // A kept part cut short is saved whole, its missing bytes written as
+        // zeros: a few input bytes can declare two gigabytes of them, which
+        // the round trip would only spend memory on (as in the record target).
+        std::size_t zeros = 0;
+        for (const auto& record : *frame)
+            zeros += record->FKeptZeros;
+        if (zeros > MaxSavedZeros)
+            return 0;
         const std::vector<std::uint8_t> saved = EncodePart(*frame);
         // The first frame's clip file goes before the second writes its own.
         frame.reset();

@@ -1,9 +1,11 @@
 // The rich-text engine: a document read from 8-bit RTF, its character
 // heights read and changed the way the player scales rich text, and printed
-// into a small canvas.
+// into a small canvas. Printing raises the error a picture in the text
+// raised when drawn (damaged pixel data, or past the drawing budget).
 
 #include "support/FuzzTarget.h"
 
+#include "platform/picture/Graphic.h"
 #include "platform/rtf/RichTextEngine.h"
 
 #include <QImage>
@@ -24,7 +26,10 @@ int FuzzOne(const std::uint8_t* data, std::size_t size)
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     // The canvas in twips at 96 dpi: 15 twips a pixel.
-    engine.Render(painter, TwipsRect{30, 30, CanvasWidth * 15 - 30, CanvasHeight * 15 - 30}, 96, 96);
+    try {
+        engine.Render(painter, TwipsRect{30, 30, CanvasWidth * 15 - 30, CanvasHeight * 15 - 30}, 96, 96);
+    } catch (const PictureError&) {
+    }
     return 0;
 }
 

@@ -31,7 +31,8 @@ void TBenchShow::ShowSlide(int Index)
         t = SteadyClock::now();
     };
     EnsureBitmaps(FScreenBitmap, FWorkBitmap, FSize, ScreenPixelFormat(FBitsPerPixel));
-    PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr, FBitsPerPixel);
+    TDrawBudget budget(TDrawLimits(), &FPictureCache);
+    PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr, FBitsPerPixel, budget);
     lap(Steps.Background);
     FreeSlide();
     FSlideFrame = FPayload.LoadPart(Index + 1);
@@ -41,7 +42,7 @@ void TBenchShow::ShowSlide(int Index)
                        FClip = std::make_unique<media::TClipDecoder>(item.FFileName);
                        FClipPicture = FClip->FrameAt(0).image;
                    },
-                   &FEdtRTF};
+                   &FEdtRTF, &budget};
     PaintFrame(c, *FCommonFrame);
     lap(Steps.PaintCommon);
     PaintFrame(c, *FSlideFrame);

@@ -8,6 +8,7 @@
 
 #include "demo/Payload.h"
 #include "platform/media/ClipDecoder.h"
+#include "platform/picture/PictureCache.h"
 #include "present/Composition.h"
 
 #include <QImage>
@@ -61,6 +62,7 @@ private:
     QImage FClipPicture;
     TCanvasFont FWorkFont;
     TRichTextEngine FEdtRTF;
+    TPictureCache FPictureCache;   // as the player keeps tiles from slide to slide
 };
 
 } // namespace sld::bench

@@ -376,7 +376,7 @@ TComposition TFrmDemo::Composition()
 {
     return TComposition{FWorkBitmap, FFrameDefs, ScreenPixelsPerInch(), FWorkFont,
                         [this](TDemoAVI& item, const TPixelRect& r) { OpenClip(item, r); },
-                        EdtRTF.get()};
+                        EdtRTF.get(), &FSlideBudget};
 }
 
 void TFrmDemo::EnsureBitmaps()
@@ -388,7 +388,7 @@ void TFrmDemo::EnsureBitmaps()
 void TFrmDemo::PaintBackground()
 {
     sld::PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr,
-                         ScreenBitsPerPixel());
+                         ScreenBitsPerPixel(), FSlideBudget);
 }
 
 void TFrmDemo::PaintFrame(const TDemoFrame* Frame)
@@ -435,17 +435,20 @@ void TFrmDemo::ChangeSlide(std::int32_t Index)
     LblCopyright->show();
 
     EnsureBitmaps();
-    PaintBackground();
+    FSlideBudget = TDrawBudget(TDrawLimits(), &FPictureCache);
     CloseMediaPlayer();
     FSlideFrame.reset();
     FBusy = true;
     bool commonPainted = false;
     try {
+        // The background is the slide's first drawing, within its budget.
+        PaintBackground();
         FSlideFrame = FPayload->LoadPart(FSlideIndex + 1);
         PaintFrame(FCommonFrame.get());
         commonPainted = true;
         PaintFrame(FSlideFrame.get());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcSldplay, "Slide %d cannot be shown: %s", int(FSlideIndex + 1), e.what());
         if (!FStartupDone)
             throw;  // FormCreate reports it, and the player ends
         RecoverFromDamagedSlide(commonPainted);

@@ -13,6 +13,7 @@
 #include "demo/DemoGraphic.h"
 #include "demo/Payload.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/picture/PictureCache.h"
 #include "present/Canvas.h"
 #include "present/Composition.h"
 
@@ -206,6 +207,12 @@ private:
     TCanvasFont FWorkFont;
     // What to play and where (see StartupOptions.h).
     TStartupOptions FStart;
+    // Tiles kept drawn from slide to slide (the background's, the common
+    // part's tiled items), within the cache's cap.
+    TPictureCache FPictureCache;
+    // What composing the slide being changed to may still cost; new for
+    // every slide change, shared by the background and both frames.
+    TDrawBudget FSlideBudget;
 };
 
 } // namespace sld

@@ -25,10 +25,10 @@ TPixelRect ItemRect(const TDemoFrameDef* Def, int Width, int Height, int PixelsP
 }
 
 void PaintPicture(QPainter& Canvas, const TDemoGraphic& Item, const TPixelRect& R,
-                  const TPixelRect& Visible)
+                  const TPixelRect& Visible, TDrawBudget& Budget)
 {
     if (Item.FGraphic)
-        DrawPicture(Canvas, *Item.FGraphic, R, Item.FFlags, Visible);
+        DrawPicture(Canvas, *Item.FGraphic, R, Item.FFlags, Visible, Budget);
 }
 
 namespace {
@@ -57,6 +57,8 @@ void PaintFrame(TComposition& C, const TDemoFrame& Frame)
     const int width = C.WorkBitmap.width();
     const int height = C.WorkBitmap.height();
     const TPixelRect whole{0, 0, width, height};
+    TDrawBudget own;
+    TDrawBudget& budget = C.Budget ? *C.Budget : own;
     QPainter painter(&C.WorkBitmap);
     TCanvas canvas{painter, C.Font, C.PixelsPerInch};
 
@@ -70,11 +72,11 @@ void PaintFrame(TComposition& C, const TDemoFrame& Frame)
         // Nothing an item draws leaves its rectangle.
         painter.setClipRect(ToQRect(r));
         if (auto* picture = dynamic_cast<TDemoGraphic*>(item)) {
-            PaintPicture(painter, *picture, r, whole);
+            PaintPicture(painter, *picture, r, whole, budget);
         } else if (auto* rtf = dynamic_cast<TDemoRTFText*>(item)) {
             if (C.EdtRTF) {
                 PrepareRichText(*C.EdtRTF, RichTextBytes(rtf->FText), C.PixelsPerInch);
-                DrawRichText(*C.EdtRTF, painter, r, C.PixelsPerInch, C.PixelsPerInch);
+                DrawRichText(*C.EdtRTF, painter, r, C.PixelsPerInch, C.PixelsPerInch, &budget);
             }
         } else if (auto* text = dynamic_cast<TDemoPlainText*>(item)) {
             PaintPlainText(canvas, *text, def, r);

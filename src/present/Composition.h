@@ -11,6 +11,7 @@
 #include "demo/DemoGraphic.h"
 #include "demo/FrameGeometry.h"
 #include "present/Canvas.h"
+#include "platform/picture/DrawBudget.h"
 #include "platform/rtf/RichTextEngine.h"
 
 #include <QImage>
@@ -36,6 +37,10 @@ struct TComposition {
     TCanvasFont& Font;
     TOpenClipHook OpenClip;  // may be empty: clips draw nothing
     TRichTextEngine* EdtRTF = nullptr;  // the hidden rich-text engine; null: rich text draws nothing
+    // What drawing the slide may still cost: one budget for the background,
+    // the common items and the slide's items together. Null: PaintFrame
+    // makes one for its own call (a frame drawn on its own, in a test).
+    TDrawBudget* Budget = nullptr;
 };
 
 // The first definition whose name equals Name byte for byte (so the one
@@ -48,11 +53,13 @@ TPixelRect ItemRect(const TDemoFrameDef* Def, int Width, int Height, int PixelsP
 // Draws every item of Frame onto the work bitmap in stored order, each
 // clipped to its item rectangle; records that are not items are passed
 // over. An error while drawing an item leaves at once (later items are not
-// drawn); the work bitmap's painter is closed on the way out.
+// drawn); the work bitmap's painter is closed on the way out. A slide whose
+// drawing runs past its budget ends so, with TBudgetError, like an item
+// that cannot be drawn.
 void PaintFrame(TComposition& C, const TDemoFrame& Frame);
 
 // The picture rules for one picture item: tiled, or fitted and placed.
 void PaintPicture(QPainter& Canvas, const TDemoGraphic& Item, const TPixelRect& R,
-                  const TPixelRect& Visible);
+                  const TPixelRect& Visible, TDrawBudget& Budget);
 
 } // namespace sld

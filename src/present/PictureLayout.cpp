@@ -1,6 +1,8 @@
 #include "present/PictureLayout.h"
 
+#include "platform/picture/DrawBudget.h"
 #include "platform/picture/Graphic.h"
+#include "platform/picture/PictureCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace sld {
 
@@ -66,7 +69,7 @@ QRect ToQRect(const TPixelRect& r)
 }
 
 void TileGraphic(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::uint32_t Flags,
-                 const TPixelRect& Visible)
+                 const TPixelRect& Visible, TDrawBudget& Budget)
 {
     const std::int64_t w = G.Width();
     const std::int64_t h = G.Height();
@@ -85,22 +88,57 @@ void TileGraphic(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::
     const std::int64_t y0 = R.Top + firstStep(R.Top, h, Visible.Top) * h;
     const std::int64_t xLimit = std::min<std::int64_t>(xEnd, Visible.Right);
     const std::int64_t yLimit = std::min<std::int64_t>(yEnd, Visible.Bottom);
+    if (x0 >= xLimit || y0 >= yLimit)
+        return;
+    const std::int64_t across = (xLimit - x0 + w - 1) / w;
+    const std::int64_t down = (yLimit - y0 + h - 1) / h;
+    const std::uint64_t tileBytes = std::uint64_t(w) * std::uint64_t(h) * 4;
+    TPictureCache* cache = Budget.Cache();
+    QImage tile = cache ? cache->Find(G.Serial(), QSize(int(w), int(h))) : QImage();
+    // One tile alone is drawn in place, unless the cache can keep it for
+    // the slides after (a background the size of the screen).
+    const bool keep = cache && G.Serial() != 0 && tileBytes <= cache->Cap() / 2;
+    if (tile.isNull() && (across * down > 1 || keep) && Budget.MayHold(tileBytes)) {
+        const TDrawBudget::THeld held = Budget.Hold(tileBytes);
+        tile = QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+        if (tile.isNull())
+            throw PictureError("No memory for a tile of " + std::to_string(w) + " x " + std::to_string(h));
+        tile.fill(Qt::transparent);
+        {
+            QPainter p(&tile);
+            G.StretchDraw(p, QRect(0, 0, int(w), int(h)), Budget);
+        }
+        if (cache)
+            cache->Keep(G.Serial(), tile.size(), tile);
+    }
+    if (!tile.isNull()) {
+        // Drawn once, repeated by a brush whose pattern starts at R's
+        // corner: whole-pixel steps, so every tile is the same pixels.
+        Canvas.save();
+        Canvas.setBrushOrigin(QPointF(double(R.Left), double(R.Top)));
+        Canvas.fillRect(QRect(int(x0), int(y0), int(std::min<std::int64_t>(across * w, INT32_MAX)),
+                              int(std::min<std::int64_t>(down * h, INT32_MAX))) &
+                            ToQRect(Visible),
+                        QBrush(tile));
+        Canvas.restore();
+        return;
+    }
     for (std::int64_t y = y0; y < yLimit; y += h)
         for (std::int64_t x = x0; x < xLimit; x += w)
-            G.Draw(Canvas, static_cast<int>(x), static_cast<int>(y));
+            G.Draw(Canvas, static_cast<int>(x), static_cast<int>(y), Budget);
 }
 
 void DrawPicture(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::uint32_t Flags,
-                 const TPixelRect& Visible)
+                 const TPixelRect& Visible, TDrawBudget& Budget)
 {
     if (Flags & (dfTileHorz | dfTileVert)) {
-        TileGraphic(Canvas, G, R, Flags, Visible);
+        TileGraphic(Canvas, G, R, Flags, Visible, Budget);
         return;
     }
     const TPixelRect dest = FitPicture(R, Flags, G.Width(), G.Height());
     if (dest.Width() <= 0 || dest.Height() <= 0)
         return;
-    G.StretchDraw(Canvas, ToQRect(dest));
+    G.StretchDraw(Canvas, ToQRect(dest), Budget);
 }
 
 } // namespace sld

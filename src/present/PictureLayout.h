@@ -13,6 +13,7 @@ class QRect;
 
 namespace sld {
 
+class TDrawBudget;
 class TGraphic;
 
 struct TPixelPoint {
@@ -33,14 +34,18 @@ TPixelRect FitPicture(const TPixelRect& R, std::uint32_t Flags, std::int32_t W, 
 // Repeats G at its natural size from R's top-left corner: across to R's
 // right edge with TileHorz, down to its bottom with dfTileVert, else once in
 // that direction. Tiles wholly outside Visible (the painter's surface) are
-// not drawn; what reaches past R is cut by the caller's clip.
+// not drawn; what reaches past R is cut by the caller's clip. Where several
+// tiles show, G is drawn once into a tile picture (held against Budget)
+// and that picture is repeated: a metafile is played once, not per tile.
+// The budget's picture cache, if it has one, keeps the tile for the next
+// slide.
 void TileGraphic(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::uint32_t Flags,
-                 const TPixelRect& Visible);
+                 const TPixelRect& Visible, TDrawBudget& Budget);
 
 // Fits G into R by FitPicture and draws it stretched into the destination,
 // or tiles it when Flags has a tiling bit.
 void DrawPicture(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::uint32_t Flags,
-                 const TPixelRect& Visible);
+                 const TPixelRect& Visible, TDrawBudget& Budget);
 
 QRect ToQRect(const TPixelRect& r);
 

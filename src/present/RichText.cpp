@@ -98,7 +98,7 @@ TwipsRect RichTextLayoutRect(const TPixelRect& R, int LogPixelsX, int LogPixelsY
 }
 
 void DrawRichText(TRichTextEngine& EdtRTF, QPainter& Canvas, const TPixelRect& R, int LogPixelsX,
-                  int LogPixelsY)
+                  int LogPixelsY, TDrawBudget* Budget)
 {
     if (EdtRTF.Text().isEmpty() || LogPixelsX <= 0 || LogPixelsY <= 0)
         return;
@@ -114,7 +114,7 @@ void DrawRichText(TRichTextEngine& EdtRTF, QPainter& Canvas, const TPixelRect& R
         ~Lock() { p.restore(); }
     } lock(Canvas);
     Canvas.resetTransform();
-    EdtRTF.Render(Canvas, RichTextLayoutRect(R, LogPixelsX, LogPixelsY), LogPixelsX, LogPixelsY);
+    EdtRTF.Render(Canvas, RichTextLayoutRect(R, LogPixelsX, LogPixelsY), LogPixelsX, LogPixelsY, Budget);
 }
 
 } // namespace sld

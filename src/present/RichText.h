@@ -15,6 +15,8 @@ class QPainter;
 
 namespace sld {
 
+class TDrawBudget;
+
 // The code page of the presentations this player carries (every frame
 // definition names it); a widened rich text without \ansicpg was widened
 // through it.
@@ -38,8 +40,9 @@ void PrepareRichText(TRichTextEngine& EdtRTF, const std::string& Rtf, int Pixels
 // side; the lines that do not fit are left out. Nothing is drawn for an
 // empty document. The canvas's brush is left clear; its other state is
 // as it was.
+// Its pictures charge Budget (null: a budget of their own).
 void DrawRichText(TRichTextEngine& EdtRTF, QPainter& Canvas, const TPixelRect& R, int LogPixelsX,
-                  int LogPixelsY);
+                  int LogPixelsY, TDrawBudget* Budget = nullptr);
 
 // The layout rectangle DrawRichText prints into, in twips.
 TwipsRect RichTextLayoutRect(const TPixelRect& R, int LogPixelsX, int LogPixelsY);

@@ -1,9 +1,12 @@
 #include "present/SlideBitmaps.h"
 
+#include "platform/picture/DrawBudget.h"
 #include "platform/picture/Graphic.h"
 #include "present/PictureLayout.h"
 
 #include <QPainter>
+
+#include <string>
 
 namespace sld {
 
@@ -19,12 +22,16 @@ void EnsureBitmaps(QImage& ScreenBitmap, QImage& WorkBitmap, QSize Size, QImage:
             *bitmap = QImage();
         if (bitmap->isNull() && !Size.isEmpty()) {
             *bitmap = QImage(Size, Format);
+            if (bitmap->isNull())
+                throw PictureError("No memory for a slide bitmap of " + std::to_string(Size.width()) + " x " +
+                                   std::to_string(Size.height()));
             bitmap->fill(Qt::black);
         }
     }
 }
 
-void PaintBackground(QImage& WorkBitmap, const TGraphic* Background, int BitsPerPixel)
+void PaintBackground(QImage& WorkBitmap, const TGraphic* Background, int BitsPerPixel,
+                     TDrawBudget& Budget)
 {
     if (WorkBitmap.isNull())
         return;
@@ -33,7 +40,7 @@ void PaintBackground(QImage& WorkBitmap, const TGraphic* Background, int BitsPer
     QPainter p(&WorkBitmap);
     if (BitsPerPixel > 8 && Background) {
         const TPixelRect whole{0, 0, w, h};
-        TileGraphic(p, *Background, whole, dfTileHorz | dfTileVert, whole);
+        TileGraphic(p, *Background, whole, dfTileHorz | dfTileVert, whole, Budget);
         return;
     }
     p.fillRect(QRect(0, 0, w, h), Qt::white);

@@ -7,6 +7,8 @@
 
 namespace sld {
 
+class TDrawBudget;
+class TDrawBudget;
 class TGraphic;
 
 // The screen's native pixel format for a screen of that many bits per pixel,
@@ -22,6 +24,8 @@ void EnsureBitmaps(QImage& ScreenBitmap, QImage& WorkBitmap, QSize Size, QImage:
 // tiled across and down the whole bitmap from its top-left corner.
 // Otherwise white, with a one-pixel black line along the top and left edges
 // (a rectangle one pixel larger than the bitmap drawn with the default pen).
-void PaintBackground(QImage& WorkBitmap, const TGraphic* Background, int BitsPerPixel);
+// The picture's drawing is the slide's, charged to its Budget.
+void PaintBackground(QImage& WorkBitmap, const TGraphic* Background, int BitsPerPixel,
+                     TDrawBudget& Budget);
 
 } // namespace sld

@@ -21,10 +21,11 @@ const QImage& TSlideRenderer::Render(int Index)
     if (Index < 0 || Index >= SlideCount())
         throw std::out_of_range("slide " + std::to_string(Index + 1) + " is not in the presentation");
     EnsureBitmaps(FScreenBitmap, FWorkBitmap, FSize, ScreenPixelFormat(FBitsPerPixel));
+    FBudget = TDrawBudget(FLimits, &FPictureCache);
     PaintBackground(FWorkBitmap, FBackground ? FBackground->FGraphic.get() : nullptr,
-                    FBitsPerPixel);
+                    FBitsPerPixel, FBudget);
     const std::unique_ptr<TDemoFrame> slide = FPayload.LoadPart(Index + 1);
-    TComposition c{FWorkBitmap, FFrameDefs, FPixelsPerInch, FWorkFont, FOpenClip, &FEdtRTF};
+    TComposition c{FWorkBitmap, FFrameDefs, FPixelsPerInch, FWorkFont, FOpenClip, &FEdtRTF, &FBudget};
     PaintFrame(c, *FCommonFrame);
     PaintFrame(c, *slide);
     return FWorkBitmap;

@@ -6,6 +6,7 @@
 // called for each of them with its item rectangle, as the player's OpenClip.
 
 #include "demo/Payload.h"
+#include "platform/picture/PictureCache.h"
 #include "present/Composition.h"
 
 #include <QImage>
@@ -29,9 +30,14 @@ public:
     const std::string& Title() const { return FTitle; }
 
     // Slide Index (from 0) as the work bitmap holds it when composed.
-    // Throws TDemoDataError for a damaged part, std::out_of_range for an
-    // index outside the presentation.
+    // Throws TDemoDataError for a damaged part, TBudgetError for a slide
+    // whose drawing runs past the budget (as far as it went stays on the
+    // work bitmap), std::out_of_range for an index outside the presentation.
     const QImage& Render(int Index);
+    // What the last Render spent of its budget.
+    const TDrawBudget& LastBudget() const { return FBudget; }
+    // The limits each slide is composed within (the player's unless set).
+    void SetLimits(const TDrawLimits& Limits) { FLimits = Limits; }
 
     // Called for every clip item while its slide is composed (its clip file
     // exists then); empty: clips are passed over.
@@ -51,6 +57,9 @@ private:
     TCanvasFont FWorkFont;
     TRichTextEngine FEdtRTF;
     TOpenClipHook FOpenClip;
+    TDrawLimits FLimits;
+    TPictureCache FPictureCache;
+    TDrawBudget FBudget;
 };
 
 } // namespace sld

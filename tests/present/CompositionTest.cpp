@@ -260,10 +260,14 @@ TEST(Background, TiledWhenTheScreenHasMoreThan8Bits)
 {
     QImage work(50, 30, QImage::Format_RGB32);
     work.fill(kBlack);
-    TFakeGraphic tile(20, 20, kBlue);
-    PaintBackground(work, &tile, 24);
-    EXPECT_EQ(tile.draws.size(), 6u); // 3 across, 2 down, from the top-left corner
-    EXPECT_EQ(sldtest::countColour(work, work.rect(), kBlue), 50 * 30);
+    TFakeGraphic tile(20, 20, kBlue, kRed);
+    TDrawBudget budget;
+    PaintBackground(work, &tile, 24, budget);
+    // 3 across, 2 down, from the top-left corner: each tile's corner shows.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(20, 0), QPoint(40, 0), QPoint(0, 20), QPoint(20, 20),
+                                QPoint(40, 20)})
+        EXPECT_EQ(work.pixel(corner), kRed) << corner.x() << "," << corner.y();
+    EXPECT_EQ(sldtest::countColour(work, work.rect(), kBlue), 50 * 30 - 6);
 }
 
 TEST(Background, WhiteWithBlackTopAndLeftLineOtherwise)
@@ -273,7 +277,8 @@ TEST(Background, WhiteWithBlackTopAndLeftLineOtherwise)
         work.fill(kRed);
         TFakeGraphic tile(20, 20, kBlue);
         // 8 bits per pixel: plain white even with a background picture.
-        PaintBackground(work, withPicture ? &tile : nullptr, withPicture ? 8 : 32);
+        TDrawBudget budget;
+        PaintBackground(work, withPicture ? &tile : nullptr, withPicture ? 8 : 32, budget);
         EXPECT_TRUE(tile.draws.empty());
         EXPECT_EQ(sldtest::countColour(work, QRect(0, 0, 50, 1), kBlack), 50);
         EXPECT_EQ(sldtest::countColour(work, QRect(0, 0, 1, 30), kBlack), 30);
@@ -295,6 +300,14 @@ TEST(EnsureBitmaps, KeepsTheRightSizeAndReplacesAnother)
     EnsureBitmaps(screen, work, QSize(41, 30), QImage::Format_RGB32);
     EXPECT_EQ(work.size(), QSize(41, 30));
     EXPECT_EQ(screen.size(), QSize(41, 30));
+}
+
+TEST(EnsureBitmaps, BitmapsThatCannotBeMadeAreAnError)
+{
+    // A row of 2^29 pixels is past what one image row may hold: the image
+    // comes back null at once, which must not pass for a bitmap drawn on.
+    QImage screen, work;
+    EXPECT_THROW(EnsureBitmaps(screen, work, QSize(1 << 29, 1), QImage::Format_RGB32), PictureError);
 }
 
 } // namespace

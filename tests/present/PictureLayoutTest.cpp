@@ -1,6 +1,7 @@
 // Fitting, anchoring and tiling of pictures inside their item rectangles.
 #include "FakeGraphic.h"
 #include "ImageCompare.h"
+#include "platform/picture/PictureCache.h"
 #include "present/PictureLayout.h"
 
 #include <QImage>
@@ -59,25 +60,50 @@ TEST(AnchorPoint, CentreOfTheRectangleWithoutFlags)
     EXPECT_EQ(AnchorPoint({10, 20, 111, 221}, 0, 7, 9), (TPixelPoint{60, 120}));
 }
 
+constexpr QRgb kTileColour = 0xff0000ff;
+constexpr QRgb kTileCorner = 0xff00ff00;
+
+// The top-left corners of the tiles on img: where the corner colour shows.
+std::vector<QPoint> TileCorners(const QImage& img)
+{
+    std::vector<QPoint> corners;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == kTileCorner)
+                corners.emplace_back(x, y);
+    return corners;
+}
+
 TEST(TileGraphic, OneRowWhenOnlyHorizontal)
 {
-    TFakeGraphic g(30, 40, 0xff0000ff);
+    TFakeGraphic g(30, 40, kTileColour, kTileCorner);
     QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(Qt::black);
     QPainter p(&img);
-    TileGraphic(p, g, {10, 10, 100, 30}, dfTileHorz, {0, 0, 200, 200});
-    ASSERT_EQ(g.draws.size(), 3u);
-    EXPECT_EQ(g.draws[0], QRect(10, 10, 30, 40));
-    EXPECT_EQ(g.draws[1], QRect(40, 10, 30, 40));
-    EXPECT_EQ(g.draws[2], QRect(70, 10, 30, 40)); // reaches past 100; the clip cuts it
+    TDrawBudget budget;
+    TileGraphic(p, g, {10, 10, 100, 30}, dfTileHorz, {0, 0, 200, 200}, budget);
+    p.end();
+    // Drawn once and repeated: its pixels at each place a tile starts.
+    EXPECT_EQ(g.draws, std::vector<QRect>{QRect(0, 0, 30, 40)});
+    EXPECT_EQ(TileCorners(img), (std::vector<QPoint>{{10, 10}, {40, 10}, {70, 10}}));
+    EXPECT_EQ(img.pixel(99, 49), kTileColour);     // the last tile reaches past 100; the clip cuts it
+    EXPECT_EQ(img.pixel(100, 10), qRgb(0, 0, 0));  // no fourth tile
+    EXPECT_EQ(img.pixel(10, 50), qRgb(0, 0, 0));   // one row
 }
 
 TEST(TileGraphic, BothWaysFillTheRectangle)
 {
-    TFakeGraphic g(30, 40, 0xff0000ff);
+    TFakeGraphic g(30, 40, kTileColour, kTileCorner);
     QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(Qt::black);
     QPainter p(&img);
-    TileGraphic(p, g, {0, 0, 61, 81}, dfTileHorz | dfTileVert, {0, 0, 200, 200});
-    EXPECT_EQ(g.draws.size(), 9u); // 3 across (0, 30, 60) by 3 down (0, 40, 80)
+    TDrawBudget budget;
+    TileGraphic(p, g, {0, 0, 61, 81}, dfTileHorz | dfTileVert, {0, 0, 200, 200}, budget);
+    p.end();
+    // 3 across (0, 30, 60) by 3 down (0, 40, 80)
+    EXPECT_EQ(TileCorners(img), (std::vector<QPoint>{{0, 0}, {30, 0}, {60, 0}, {0, 40}, {30, 40}, {60, 40},
+                                                     {0, 80}, {30, 80}, {60, 80}}));
+    EXPECT_EQ(g.draws.size(), 1u);
 }
 
 TEST(TileGraphic, EmptyPictureDrawsNothingAndEnds)
@@ -85,20 +111,60 @@ TEST(TileGraphic, EmptyPictureDrawsNothingAndEnds)
     TFakeGraphic g(0, 40, 0xff0000ff);
     QImage img(10, 10, QImage::Format_RGB32);
     QPainter p(&img);
-    TileGraphic(p, g, {0, 0, 10, 10}, dfTileHorz | dfTileVert, {0, 0, 10, 10});
+    TDrawBudget budget;
+    TileGraphic(p, g, {0, 0, 10, 10}, dfTileHorz | dfTileVert, {0, 0, 10, 10}, budget);
     EXPECT_TRUE(g.draws.empty());
 }
 
 TEST(TileGraphic, HugeRectangleCostsOnlyTheVisibleTiles)
 {
     // A frame resolved far beyond the surface tiles only what can be seen.
-    TFakeGraphic g(10, 10, 0xff0000ff);
+    TFakeGraphic g(10, 10, kTileColour, kTileCorner);
     QImage img(50, 50, QImage::Format_RGB32);
     QPainter p(&img);
+    TDrawBudget budget;
     TileGraphic(p, g, {-2000000000, -2000000000, 2000000000, 2000000000},
-                dfTileHorz | dfTileVert, {0, 0, 50, 50});
-    EXPECT_EQ(g.draws.size(), 25u);
-    EXPECT_EQ(g.draws.front(), QRect(0, 0, 10, 10));
+                dfTileHorz | dfTileVert, {0, 0, 50, 50}, budget);
+    p.end();
+    EXPECT_EQ(TileCorners(img).size(), 25u);
+    EXPECT_EQ(TileCorners(img).front(), QPoint(0, 0));
+    EXPECT_EQ(g.draws.size(), 1u);
+}
+
+TEST(TileGraphic, TileKeptInTheCacheServesTheNextSlide)
+{
+    // Two slides, each with its own budget, one cache: the tile is drawn
+    // on the first and taken from the cache on the second.
+    TFakeGraphic g(30, 40, kTileColour, kTileCorner);
+    TPictureCache cache;
+    for (int slide = 0; slide < 2; ++slide) {
+        QImage img(200, 200, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        TDrawBudget budget(TDrawLimits(), &cache);
+        TileGraphic(p, g, {0, 0, 61, 81}, dfTileHorz | dfTileVert, {0, 0, 200, 200}, budget);
+        p.end();
+        EXPECT_EQ(TileCorners(img).size(), 9u) << "slide " << slide;
+    }
+    EXPECT_EQ(g.draws.size(), 1u);
+    EXPECT_EQ(cache.Bytes(), 30u * 40 * 4);
+}
+
+TEST(TileGraphic, DrawnPerTileWhenTheTileCannotBeHeld)
+{
+    // No room in the budget for a tile picture: each tile is drawn in place.
+    TFakeGraphic g(30, 40, kTileColour, kTileCorner);
+    QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    TDrawLimits limits;
+    limits.HeldBytes = 30 * 40 * 4 - 1;
+    TDrawBudget budget(limits);
+    TileGraphic(p, g, {10, 10, 100, 30}, dfTileHorz, {0, 0, 200, 200}, budget);
+    p.end();
+    EXPECT_EQ(g.draws, (std::vector<QRect>{{10, 10, 30, 40}, {40, 10, 30, 40}, {70, 10, 30, 40}}));
+    EXPECT_EQ(TileCorners(img), (std::vector<QPoint>{{10, 10}, {40, 10}, {70, 10}}));
+    EXPECT_EQ(budget.HeldBytes(), 0u);
 }
 
 TEST(DrawPicture, ZeroSizedPictureDrawsNothing)
@@ -106,7 +172,8 @@ TEST(DrawPicture, ZeroSizedPictureDrawsNothing)
     TFakeGraphic g(0, 0, 0xff0000ff);
     QImage img(10, 10, QImage::Format_RGB32);
     QPainter p(&img);
-    DrawPicture(p, g, {0, 0, 10, 10}, 0, {0, 0, 10, 10});
+    TDrawBudget budget;
+    DrawPicture(p, g, {0, 0, 10, 10}, 0, {0, 0, 10, 10}, budget);
     EXPECT_TRUE(g.draws.empty());
 }
 

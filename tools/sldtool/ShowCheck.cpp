@@ -8,13 +8,16 @@
 #include "demo/DemoText.h"
 #include "platform/media/ClipProbe.h"
 #include "platform/metafile/MetafilePicture.h"
+#include "platform/picture/DrawBudget.h"
 #include "platform/rtf/RichTextEngine.h"
 #include "present/RichText.h"
+#include "present/SlideRenderer.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -105,6 +108,8 @@ private:
                                  " bytes missing; kept with zeros in their place, as the player keeps it");
         try {
             decodeItem(record);
+        } catch (const TBudgetError&) {
+            // Not the item's fault: the slide's composing lists it.
         } catch (const TClipProblem& e) {
             problem(place.Record, place.Offset, e.what(), false);
         } catch (const TPictureProblem& e) {
@@ -168,15 +173,23 @@ private:
             const TGraphic& g = *pic->FGraphic;
             if (g.Empty() || g.Width() <= 0 || g.Height() <= 0)
                 throw std::runtime_error("the picture is empty");
+            // The items of a part are drawn within one slide's budget, so
+            // that a part of many costly pictures costs check no more than
+            // the player; once it is spent the pictures are left to the
+            // slide's composing, which lists the slide as over its budget.
+            if (m_budget.Exceeded())
+                return;
             QImage surface(probeSize(g.Width(), g.Height()), QImage::Format_RGB32);
             surface.fill(Qt::white);
             QPainter painter(&surface);
             std::string trouble;
             try {
                 if (const auto* meta = dynamic_cast<const TMetafilePicture*>(&g))
-                    trouble = MetafileTrouble(meta->Play(painter, surface.rect()));
+                    trouble = MetafileTrouble(meta->Play(painter, surface.rect(), m_budget));
                 else
-                    g.StretchDraw(painter, surface.rect());
+                    g.StretchDraw(painter, surface.rect(), m_budget);
+            } catch (const TBudgetError&) {
+                throw;
             } catch (const std::exception& e) {
                 throw std::runtime_error(std::string("the picture cannot be drawn: ") + e.what());
             }
@@ -186,7 +199,8 @@ private:
             PrepareRichText(m_rtf, RichTextBytes(rtf->FText), 96);
             QImage surface(1024, 768, QImage::Format_RGB32);
             QPainter painter(&surface);
-            DrawRichText(m_rtf, painter, TPixelRect{0, 0, 1024, 768}, 96, 96);
+            if (!m_budget.Exceeded())
+                DrawRichText(m_rtf, painter, TPixelRect{0, 0, 1024, 768}, 96, 96, &m_budget);
         } else if (auto* clip = dynamic_cast<TDemoAVI*>(&record)) {
             timing = TSlideTiming{(clip->FFlags & dfAutoPlay) ? TClipKind::AutoPlay : TClipKind::Waiting, false, 0};
             if (clip->FFileName.empty())
@@ -208,7 +222,53 @@ private:
     TPartCheck& m_pc;
     std::string m_className;
     bool m_failedListed = false;
+    TDrawBudget m_budget;
 };
+
+// Each slide the player could show composed as the player composes it
+// (the background, the common items, the slide's items, one budget for
+// them all) at 1024 x 768: a slide whose items are each fine can still
+// cost more together than a slide may, and the player stops it there.
+// Parts at one stream share their verdict; each composing reads its part
+// again within the check's reading budget.
+void ComposeSlides(const TDemoPayload& payload, TShowCheck& report, TPartReads& reads,
+                   const std::vector<bool>& damagedParts)
+{
+    if (damagedParts.empty() || damagedParts[0] || payload.PartCount() < 2)
+        return;
+    std::optional<TSlideRenderer> renderer;
+    try {
+        renderer.emplace(payload, QSize(1024, 768), 96, 32);
+    } catch (const std::exception& e) {
+        report.problems.push_back({0, -1, "", -1, std::string("the common part cannot be sorted: ") + e.what()});
+        return;
+    }
+    reads.Spent(payload.LastInflateWork());
+    std::map<int, std::string> verdicts;   // first part of a stream -> its composing's problem
+    for (int part = 1; part < payload.PartCount(); ++part) {
+        if (damagedParts[std::size_t(part)])
+            continue;
+        std::optional<std::string> problem;
+        if (const int same = reads.SameStreamAs(part); same >= 0) {
+            if (auto it = verdicts.find(same); it != verdicts.end())
+                problem = it->second;
+        } else if (!reads.MayRead()) {
+            continue;   // listed as not read already
+        } else {
+            try {
+                renderer->Render(part - 1);
+            } catch (const std::exception& e) {
+                problem = std::string("the slide cannot be composed: ") + e.what();
+                verdicts.emplace(part, *problem);
+            }
+            reads.Spent(payload.LastInflateWork());
+        }
+        if (problem) {
+            report.problems.push_back({part, -1, "", -1, *problem});
+            report.timing[std::size_t(part - 1)].damaged = true;
+        }
+    }
+}
 
 } // namespace
 
@@ -253,6 +313,7 @@ TShowCheck CheckShow(const TDemoPayload& payload, const std::function<void(int)>
         if (onPart)
             onPart(i);
     }
+    ComposeSlides(payload, report, reads, damagedParts);
     // A damaged common part stops the player before any slide.
     if (!damagedParts.empty() && damagedParts[0])
         for (auto& t : report.timing)

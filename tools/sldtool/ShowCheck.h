@@ -3,7 +3,9 @@
 // own reader (demo/PartReader.h, with the player's limits), every record
 // built as the player builds it, then each item decoded all the way
 // (pictures drawn off-screen once, rich text read and laid out, clips opened
-// and their opening picture decoded). Unlike the player, which gives up on
+// and their opening picture decoded), then every slide composed whole as
+// the player composes it, within the player's drawing budget. Unlike the
+// player, which gives up on
 // a slide at its first damaged record, the check goes on with the next
 // record wherever the framing allows, so one run lists every problem.
 

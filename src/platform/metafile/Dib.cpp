@@ -5,7 +5,11 @@
 #include "platform/picture/DibDecode.h"
 #include "platform/picture/Graphic.h"
 
+#include "platform/picture/PictureRows.h"
+
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 
 #include <algorithm>
 
@@ -54,6 +58,15 @@ bool ReadHeader(std::span<const std::uint8_t> info, DibHeader& h, bool paletteIn
     return std::int64_t(h.width) * rows <= kMaxPixels;
 }
 
+// Charges the pixels of a w x h image about to be decoded, and makes sure
+// their 32-bit form could be held beside what is held already.
+void Charge(TDrawBudget& budget, std::int64_t w, std::int64_t h)
+{
+    const std::uint64_t pixels = std::uint64_t(w) * std::uint64_t(h);
+    budget.Decode(pixels);
+    const TDrawBudget::THeld room = budget.Hold(pixels * 4);
+}
+
 } // namespace
 
 std::size_t DibInfoSize(std::span<const std::uint8_t> info, bool paletteIndexes)
@@ -65,11 +78,13 @@ std::size_t DibInfoSize(std::span<const std::uint8_t> info, bool paletteIndexes)
 }
 
 QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
-                 const DibPalette* palette)
+                 TDrawBudget& budget, const DibPalette* palette)
 {
     DibHeader h;
     if (!ReadHeader(info, h, palette != nullptr))
         return {};
+    if (!palette)
+        Charge(budget, h.width, h.height < 0 ? -std::int64_t(h.height) : h.height);
     if (palette && h.bitCount <= 8 && h.headerSize >= 40) {
         // Turn the index table into RGBQUADs from the palette and decode
         // that; an index past the palette's end is black.
@@ -84,9 +99,21 @@ QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_
             rgb.push_back(char(c & 0xFF));           // red
             rgb.push_back(0);
         }
-        return DecodeDib(std::span(reinterpret_cast<const std::uint8_t*>(rgb.data()), rgb.size()), bits);
+        return DecodeDib(std::span(reinterpret_cast<const std::uint8_t*>(rgb.data()), rgb.size()), bits, budget);
     }
     if (h.compression == kBiJpeg || h.compression == kBiPng) {
+        // The embedded image's own size is what gets decoded.
+        QImageReader reader;
+        QByteArray embedded = QByteArray::fromRawData(reinterpret_cast<const char*>(bits.data()),
+                                                      qsizetype(std::min<std::size_t>(bits.size(), INT32_MAX)));
+        QBuffer buffer(&embedded);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(h.compression == kBiPng ? "PNG" : "JPG");
+        const QSize size = reader.size();
+        if (!size.isValid() || std::int64_t(size.width()) * size.height() > kMaxPixels)
+            return {};
+        Charge(budget, size.width(), size.height());
         QImage img;
         img.loadFromData(bits.data(), int(std::min<std::size_t>(bits.size(), INT32_MAX)),
                          h.compression == kBiPng ? "PNG" : "JPG");
@@ -101,11 +128,13 @@ QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_
     return img;
 }
 
-QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits)
+QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
+                          TDrawBudget& budget)
 {
     DibHeader h;
     if (!ReadHeader(info, h) || h.bitCount != 32)
-        return DecodeDib(info, bits);
+        return DecodeDib(info, bits, budget);
+    Charge(budget, h.width, h.height < 0 ? -std::int64_t(h.height) : h.height);
     try {
         return DecodeDibPixels(ParseDibHeader(info), bits, DibAlpha::Premultiplied);
     } catch (const PictureError& e) {
@@ -114,7 +143,7 @@ QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const st
     }
 }
 
-QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one)
+QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one, TDrawBudget& budget)
 {
     try {
         ByteReader r(data);
@@ -128,9 +157,9 @@ QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one)
             (bpp != 1 && bpp != 24 && bpp != 32) || std::int64_t(widthBytes) * 8 < std::int64_t(width) * bpp)
             return {};
         const auto bits = r.take(std::size_t(widthBytes) * std::size_t(height), "bitmap bits");
+        Charge(budget, width, height);
         QImage img(width, height, QImage::Format_RGB32);
-        if (img.isNull())
-            return {};
+        RequireImage(img, "a metafile's bitmap");
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* row = bits.data() + std::size_t(y) * std::size_t(widthBytes);
             auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -149,12 +178,12 @@ QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one)
     }
 }
 
-QImage DecodePackedDib(std::span<const std::uint8_t> dib, const DibPalette* palette)
+QImage DecodePackedDib(std::span<const std::uint8_t> dib, TDrawBudget& budget, const DibPalette* palette)
 {
     const std::size_t infoSize = DibInfoSize(dib, palette != nullptr);
     if (infoSize == 0 || infoSize > dib.size())
         return {};
-    return DecodeDib(dib.first(infoSize), dib.subspan(infoSize), palette);
+    return DecodeDib(dib.first(infoSize), dib.subspan(infoSize), budget, palette);
 }
 
 } // namespace sld

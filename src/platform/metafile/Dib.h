@@ -3,6 +3,8 @@
 // and colour table) and the pixel bits, either side by side (WMF) or at
 // separate offsets of a record (EMF).
 
+#include "platform/picture/DrawBudget.h"
+
 #include <QImage>
 #include <cstdint>
 #include <span>
@@ -20,21 +22,25 @@ std::size_t DibInfoSize(std::span<const std::uint8_t> info, bool paletteIndexes 
 
 // Decodes a DIB into an image. Returns a null image when the header is not
 // understood or the bits are too short for it; never reads past either span.
-// With a palette, the colour table is read as indexes into it.
+// With a palette, the colour table is read as indexes into it. Every
+// decoder charges budget with the pixels before it makes them, and throws
+// TBudgetError when they do not fit.
 QImage DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
-                 const DibPalette* palette = nullptr);
+                 TDrawBudget& budget, const DibPalette* palette = nullptr);
 
 // As DecodeDib, but a 32-bit DIB keeps its fourth byte as alpha
 // (premultiplied, as AlphaBlend takes it).
-QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits);
+QImage DecodeDibWithAlpha(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
+                          TDrawBudget& budget);
 
 // A WMF Bitmap16 (device-dependent bitmap): type, width, height, bytes per
 // row, planes, bits per pixel, then the rows top first. 1, 24 and 32 bits
 // per pixel are read; a monochrome one takes zero and one as the colours
 // given (RGB).
-QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one);
+QImage DecodeBitmap16(std::span<const std::uint8_t> data, QRgb zero, QRgb one, TDrawBudget& budget);
 
 // A packed DIB: the BITMAPINFO directly followed by its bits.
-QImage DecodePackedDib(std::span<const std::uint8_t> dib, const DibPalette* palette = nullptr);
+QImage DecodePackedDib(std::span<const std::uint8_t> dib, TDrawBudget& budget,
+                       const DibPalette* palette = nullptr);
 
 } // namespace sld

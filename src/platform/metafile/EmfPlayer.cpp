@@ -5,6 +5,7 @@
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/GdiCanvas.h"
 #include "platform/metafile/RecordReaders.h"
+#include "platform/picture/DrawBudget.h"
 #include "platform/picture/Graphic.h"
 
 #include <QPainter>
@@ -133,10 +134,10 @@ DibBlocks ReadDibBlocks(ByteReader& r)
 }
 
 QImage DecodeRecordDib(std::span<const std::uint8_t> record, const DibBlocks& dib,
-                       const DibPalette* palette, const ByteReader& r)
+                       const DibPalette* palette, const ByteReader& r, TDrawBudget& budget)
 {
     return DecodeDib(Slice(record, dib.offInfo, dib.cbInfo, r), Slice(record, dib.offBits, dib.cbBits, r),
-                     palette);
+                     budget, palette);
 }
 
 QPolygonF ReadPoints(ByteReader& r, std::size_t count, bool small)
@@ -418,7 +419,9 @@ bool EmfPlayback::play(std::uint32_t type, ByteReader& r, std::span<const std::u
         GdiBrush brush;
         brush.style = kBsDibPatternPt;
         brush.color = 0x808080;
-        brush.pattern = DecodeRecordDib(record, dib, m_c.dibPalette(type == kCreateMonoBrush ? 0 : usage), r);
+        brush.pattern = DecodeRecordDib(record, dib, m_c.dibPalette(type == kCreateMonoBrush ? 0 : usage), r,
+                                        m_c.budget());
+        m_c.keepForPlayback(brush.pattern);
         if (type == kCreateMonoBrush)
             brush.monochrome = true;
         if (validIndex(index))
@@ -645,7 +648,8 @@ void EmfPlayback::blend(std::uint32_t type, ByteReader& r, std::span<const std::
         return;
     const auto info = Slice(record, dib.offInfo, dib.cbInfo, r);
     const auto bits = Slice(record, dib.offBits, dib.cbBits, r);
-    const QImage img = how.perPixelAlpha ? DecodeDibWithAlpha(info, bits) : DecodeDib(info, bits);
+    const QImage img = how.perPixelAlpha ? DecodeDibWithAlpha(info, bits, m_c.budget())
+                                         : DecodeDib(info, bits, m_c.budget());
     m_c.blit(QRectF(dx, dy, dw, dh), img, QRectF(sx, sy, sw, sh), 0x00CC0020, how);
 }
 
@@ -698,7 +702,7 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
         m_c.blit(dest, QImage(), QRectF(), rop);
         return;
     }
-    const QImage img = DecodeRecordDib(record, dib, m_c.dibPalette(usage), r);
+    const QImage img = DecodeRecordDib(record, dib, m_c.dibPalette(usage), r, m_c.budget());
     // Source y counts from the bottom of a bottom-up DIB for the DIB
     // records; BitBlt sources are device bitmaps, counted from the top.
     QRectF src(sx, sy, sw, sh);
@@ -710,7 +714,8 @@ void EmfPlayback::bitmap(std::uint32_t type, ByteReader& r, std::span<const std:
 // Plays record after record. A record whose contents are malformed is
 // passed over and playback goes on with the next, as its size still says
 // where that begins; a size that cannot be trusted ends playback.
-void PlayRecords(EmfPlayback& playback, std::span<const std::uint8_t> data, PlayResult& result)
+void PlayRecords(EmfPlayback& playback, std::span<const std::uint8_t> data, PlayResult& result,
+                 TDrawBudget& budget)
 {
     ByteReader r(data);
     bool emfPlus = false, draws = false, ended = false;
@@ -726,6 +731,7 @@ void PlayRecords(EmfPlayback& playback, std::span<const std::uint8_t> data, Play
         }
         const std::uint32_t type = r.u32("record type");
         const std::uint32_t size = r.u32("record size");
+        budget.Record();
         ++result.records;
         if (size < 8 || size % 4 != 0 || size - 8 > r.remaining()) {
             result.end({result.records, start, type,
@@ -743,6 +749,10 @@ void PlayRecords(EmfPlayback& playback, std::span<const std::uint8_t> data, Play
                 ended = true;
                 break;
             }
+        } catch (const TBudgetError&) {
+            // The slide's budget is spent: not this record's fault, and
+            // going on would spend more.
+            throw;
         } catch (const ReadError& e) {
             // A malformed record (a region cut short, a block outside its
             // record, a bitmap that cannot be decoded): passed over.
@@ -759,7 +769,7 @@ void PlayRecords(EmfPlayback& playback, std::span<const std::uint8_t> data, Play
 } // namespace
 
 PlayResult PlayEmf(QPainter& painter, const QRectF& dest, std::span<const std::uint8_t> data,
-                   const EmfHeader& h)
+                   const EmfHeader& h, TDrawBudget& budget)
 {
     PlayResult result;
     if (dest.isEmpty())
@@ -788,12 +798,12 @@ PlayResult PlayEmf(QPainter& painter, const QRectF& dest, std::span<const std::u
     device.dest = dest;
     device.pixelsPerMmX = ppmmX;
     device.pixelsPerMmY = ppmmY;
-    GdiCanvas canvas(painter, device, GdiDcState{});
+    GdiCanvas canvas(painter, device, GdiDcState{}, budget);
     const std::size_t handles = std::max(1, h.handleCount);
     canvas.setTableLimit(handles);
     EmfPlayback playback(canvas, handles);
 
-    PlayRecords(playback, data, result);
+    PlayRecords(playback, data, result, budget);
     return result;
 }
 

@@ -3,8 +3,10 @@
 // brush alone for the pattern operations.
 
 #include "platform/metafile/GdiCanvas.h"
+#include "platform/picture/PictureRows.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace sld {
@@ -17,6 +19,38 @@ constexpr std::uint32_t kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd =
                         kNotSrcErase = 0x001100A6, kMergePaint = 0x00BB0226, kPatCopy = 0x00F00021,
                         kPatInvert = 0x005A0049, kDstInvert = 0x00550009, kBlackness = 0x00000042,
                         kWhiteness = 0x00FF0062, kNop = 0x00AA0029;
+
+// The source pixels of whole (image pixels) that a blit onto pixels shows
+// in visible, and the destination rectangle they cover exactly: the same
+// mapping as the whole blit, cut down. False when nothing shows.
+bool VisibleSource(const QRectF& pixels, const QRectF& visible, const QRect& whole, bool mirrorX,
+                   bool mirrorY, QRect& from, QRectF& onto)
+{
+    const QRectF shown = pixels & visible;
+    if (shown.isEmpty() || whole.isEmpty())
+        return false;
+    const double fx = whole.width() / pixels.width(), fy = whole.height() / pixels.height();
+    // Offsets from the destination edge the source starts at.
+    auto span = [](double d0, double d1, double lo, double hi, double f, bool mirror, int n) {
+        double a = (lo - d0) * f, b = (hi - d0) * f;
+        if (mirror) {
+            a = (d1 - hi) * f;
+            b = (d1 - lo) * f;
+        }
+        const int first = std::clamp(int(std::floor(a)), 0, n);
+        const int last = std::clamp(int(std::ceil(b)), 0, n);
+        return std::pair<int, int>(first, last);
+    };
+    const auto [x0, x1] = span(pixels.left(), pixels.right(), shown.left(), shown.right(), fx, mirrorX, whole.width());
+    const auto [y0, y1] = span(pixels.top(), pixels.bottom(), shown.top(), shown.bottom(), fy, mirrorY, whole.height());
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    from = QRect(whole.left() + x0, whole.top() + y0, x1 - x0, y1 - y0);
+    const double left = mirrorX ? pixels.right() - x1 / fx : pixels.left() + x0 / fx;
+    const double top = mirrorY ? pixels.bottom() - y1 / fy : pixels.top() + y0 / fy;
+    onto = QRectF(left, top, (x1 - x0) / fx, (y1 - y0) / fy);
+    return true;
+}
 
 } // namespace
 
@@ -38,6 +72,7 @@ void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src,
     const QRectF pixels(std::round(d.left()), std::round(d.top()),
                         std::round(d.right()) - std::round(d.left()),
                         std::round(d.bottom()) - std::round(d.top()));
+    chargePaint(pixels);
     switch (rop) {
     case kBlackness:
     case kWhiteness:
@@ -82,8 +117,19 @@ void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src,
     const bool mirrorX = (b.x() < a.x()) != (src.width() < 0);
     const bool mirrorY = (b.y() < a.y()) != (src.height() < 0);
     const bool alpha = blend.perPixelAlpha || blend.transparent;
-    QImage part = image.copy(s.toAlignedRect())
-                      .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // Only the source pixels that land on the visible destination are
+    // converted: a picture stretched far past the surface costs no more
+    // than the surface.
+    const QRect whole = s.toAlignedRect();
+    QRect from;
+    QRectF onto;
+    if (!VisibleSource(pixels, m_visible, whole, mirrorX, mirrorY, from, onto))
+        return;
+    m_budget.Paint(std::uint64_t(from.width()) * std::uint64_t(from.height()));
+    QImage part = image.copy(from);
+    RequireImage(part, "a metafile's bitmap");
+    part = part.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    RequireImage(part, "a metafile's bitmap");
     if (blend.transparent) {
         // TransparentBlt: pixels of the key colour are left out.
         const QRgb key = ToQColor(resolveColor(*blend.transparent)).rgb() & 0xFFFFFF;
@@ -94,13 +140,15 @@ void GdiCanvas::blit(const QRectF& dest, const QImage& image, const QRectF& src,
                     line[x] = 0;
         }
     }
-    if (mirrorX || mirrorY)
+    if (mirrorX || mirrorY) {
         part = part.mirrored(mirrorX, mirrorY);
+        RequireImage(part, "a metafile's bitmap");
+    }
     if (alpha)
         mode = QPainter::CompositionMode_SourceOver;
     m_p.setOpacity(std::clamp(blend.opacity, 0.0, 1.0));
     m_p.setCompositionMode(mode);
-    m_p.drawImage(pixels, part);
+    m_p.drawImage(onto, part);
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_p.setOpacity(1);
 }

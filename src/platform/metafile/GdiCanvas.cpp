@@ -57,11 +57,54 @@ QColor ToQColor(std::uint32_t c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-GdiCanvas::GdiCanvas(QPainter& painter, const Device& device, const GdiDcState& initial)
-    : m_p(painter), m_dev(device), m_st(initial)
+GdiCanvas::GdiCanvas(QPainter& painter, const Device& device, const GdiDcState& initial,
+                     TDrawBudget& budget)
+    : m_p(painter), m_dev(device), m_budget(budget), m_st(initial)
 {
     m_destRegion = QRegion(device.dest.toAlignedRect());
+    m_visible = device.dest;
+    if (const QPaintDevice* target = painter.device()) {
+        bool invertible = false;
+        const QTransform toLogical = painter.deviceTransform().inverted(&invertible);
+        if (invertible)
+            m_visible &= toLogical.mapRect(QRectF(0, 0, target->width(), target->height()));
+    }
+    if (painter.hasClipping())
+        m_visible &= painter.clipBoundingRect();
     m_p.save();
+}
+
+void GdiCanvas::chargeStroke(const QPainterPath& path, double width)
+{
+    const double pad = std::max(width, 1.0);
+    const QRectF shown = path.controlPointRect().adjusted(-pad, -pad, pad, pad) & m_visible;
+    if (shown.isEmpty())
+        return;
+    const double box = std::ceil(shown.width()) * std::ceil(shown.height());
+    const double line = (path.length() + 1) * (pad + 1);
+    m_budget.Paint(std::uint64_t(std::min(box, line)));
+}
+
+void GdiCanvas::chargeArea(double pixels)
+{
+    if (m_visible.isEmpty() || !(pixels > 0))
+        return;
+    const double shown = std::ceil(m_visible.width()) * std::ceil(m_visible.height());
+    m_budget.Paint(std::uint64_t(std::min(pixels, shown)));
+}
+
+void GdiCanvas::keepForPlayback(const QImage& image)
+{
+    if (!image.isNull())
+        m_kept.push_back(m_budget.Hold(std::uint64_t(image.sizeInBytes())));
+}
+
+void GdiCanvas::chargePaint(const QRectF& r)
+{
+    const QRectF shown = r.normalized() & m_visible;
+    if (shown.isEmpty())
+        return;
+    m_budget.Paint(std::uint64_t(std::ceil(shown.width())) * std::uint64_t(std::ceil(shown.height())));
 }
 
 GdiCanvas::~GdiCanvas()

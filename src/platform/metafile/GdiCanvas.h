@@ -8,6 +8,7 @@
 // in pixels as GDI draws them.
 
 #include "platform/metafile/GdiState.h"
+#include "platform/picture/DrawBudget.h"
 
 #include <QPainterPath>
 #include <QPolygonF>
@@ -35,12 +36,24 @@ public:
         double pixelsPerMmY = 96 / 25.4;
     };
 
-    GdiCanvas(QPainter& painter, const Device& device, const GdiDcState& initial);
+    // Every record played and every pixel painted is charged to budget.
+    GdiCanvas(QPainter& painter, const Device& device, const GdiDcState& initial, TDrawBudget& budget);
     ~GdiCanvas();
     GdiCanvas(const GdiCanvas&) = delete;
     GdiCanvas& operator=(const GdiCanvas&) = delete;
 
     GdiDcState& state() { return m_st; }
+    TDrawBudget& budget() { return m_budget; }
+    // Charges the pixels of r (destination pixels) that can show.
+    void chargePaint(const QRectF& r);
+    // Charges a line along path of the given width: its length times its
+    // width, at most the pixels of its box that can show.
+    void chargeStroke(const QPainterPath& path, double width);
+    // Charges pixels, at most as many as can show.
+    void chargeArea(double pixels);
+    // Holds image's bytes against the budget until playback ends (a
+    // pattern brush's bitmap stays in the object table).
+    void keepForPlayback(const QImage& image);
 
     // DC stack. Depth is bounded; RestoreDC with a level that does not exist
     // changes nothing.
@@ -175,6 +188,9 @@ private:
 
     QPainter& m_p;
     Device m_dev;
+    TDrawBudget& m_budget;
+    QRectF m_visible;   // the part of the destination that can show
+    std::vector<TDrawBudget::THeld> m_kept;
     GdiDcState m_st;
     std::vector<GdiDcState> m_stack;
     std::vector<std::optional<GdiObject>> m_objects;

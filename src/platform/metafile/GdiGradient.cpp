@@ -40,6 +40,7 @@ void GdiCanvas::gradientRect(const GradientVertex& a, const GradientVertex& b, b
     const QPolygonF area = t.map(QPolygonF(logical));
     if (!SaneExtent(area.boundingRect()))
         return;
+    chargePaint(area.boundingRect());
     // The colour runs from a's edge to b's, along x or along y of the
     // logical space, whichever way the mapping turns them.
     const QPointF end = vertical ? QPointF(a.at.x(), b.at.y()) : QPointF(b.at.x(), a.at.y());
@@ -67,6 +68,7 @@ void GdiCanvas::gradientTriangle(const GradientVertex& a, const GradientVertex& 
     const double det = (p1.y() - p2.y()) * (p0.x() - p2.x()) + (p2.x() - p1.x()) * (p0.y() - p2.y());
     if (area.isEmpty() || std::abs(det) < 1e-9)
         return;
+    chargePaint(QRectF(area));
     const int step = std::max(1, int(std::ceil(std::max(area.width(), area.height()) / double(kMaxShadeSide))));
     QImage shade((area.width() + step - 1) / step, (area.height() + step - 1) / step,
                  QImage::Format_ARGB32_Premultiplied);

@@ -2,6 +2,7 @@
 // and the one place that puts a mapped path on the painter.
 
 #include "platform/metafile/GdiCanvas.h"
+#include "platform/picture/PictureRows.h"
 #include "platform/metafile/GdiDetail.h"
 
 #include <QPainter>
@@ -114,10 +115,12 @@ QBrush GdiCanvas::destBrush() const
         QImage img = b.pattern.width() > 256 || b.pattern.height() > 256
                          ? b.pattern.copy(0, 0, std::min(256, b.pattern.width()), std::min(256, b.pattern.height()))
                          : b.pattern;
+        RequireImage(img, "a brush pattern");
         if (b.monochrome) {
             // A monochrome pattern takes the text colour for its 0 (black)
             // bits and the background colour for its 1 (white) bits.
             img = img.convertToFormat(QImage::Format_RGB32);
+            RequireImage(img, "a brush pattern");
             const QRgb fg = ToQColor(resolveColor(m_st.textColor)).rgb();
             const QRgb bg = ToQColor(resolveColor(m_st.bkColor)).rgb();
             for (int y = 0; y < img.height(); ++y) {
@@ -158,6 +161,12 @@ void GdiCanvas::drawDest(const QPainterPath& destPath, bool fill, bool stroke)
     path.setFillRule(m_st.winding ? Qt::WindingFill : Qt::OddEvenFill);
     QPen pen = stroke ? destPen() : QPen(Qt::NoPen);
     QBrush brush = fill ? destBrush() : QBrush(Qt::NoBrush);
+    // A filled shape costs the area it covers, a line about its length
+    // times its width (never more than its box).
+    if (fill)
+        chargePaint(destPath.controlPointRect());
+    else if (pen.style() != Qt::NoPen)
+        chargeStroke(destPath, pen.widthF());
     if (m_st.rop2 == 1 || m_st.rop2 == 16) {
         const QColor c = m_st.rop2 == 1 ? Qt::black : Qt::white;
         if (pen.style() != Qt::NoPen)

@@ -334,9 +334,11 @@ void GdiCanvas::fillRegion(const QRegion& region, bool deviceUnits, const std::o
 
 void GdiCanvas::invertRegion(const QRegion& region, bool deviceUnits)
 {
+    const QRegion dest = toDestRegion(region, deviceUnits);
+    chargePaint(dest.boundingRect());
     applyClip();
     m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
-    for (const QRect& r : toDestRegion(region, deviceUnits))
+    for (const QRect& r : dest)
         m_p.fillRect(r, Qt::black);
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

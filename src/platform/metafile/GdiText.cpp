@@ -85,6 +85,7 @@ void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<doub
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (rect && (options & kEtoOpaque)) {
         const QRegion r = destRectRegion(*rect);
+        chargePaint(r.boundingRect());
         for (const QRect& part : r)
             m_p.fillRect(part, ToQColor(resolveColor(m_st.bkColor)));
     }
@@ -188,6 +189,9 @@ void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<doub
         m_p.fillRect(QRectF(std::min(x0, x0 + width), baseline - fm.ascent(), std::abs(width),
                             fm.ascent() + fm.descent()),
                      ToQColor(resolveColor(m_st.bkColor)));
+    // Each glyph costs about a square of the line's height.
+    const double lineHeight = fm.ascent() + fm.descent();
+    chargeArea(double(text.size()) * lineHeight * lineHeight);
     m_p.setFont(font);
     m_p.setPen(ToQColor(resolveColor(m_st.textColor)));
     if (dxLogical.empty() && m_st.textCharExtra == 0) {

@@ -40,11 +40,12 @@ void TMetafilePicture::LoadFromBytes(const QByteArray& bytes)
     m_size = size;
     m_emf = emf;
     m_traced = false;
+    TakeNewSerial();
 }
 
-void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest) const
+void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest, TDrawBudget& budget) const
 {
-    const PlayResult result = Play(painter, dest);
+    const PlayResult result = Play(painter, dest, budget);
     if (m_traced)
         return;
     // The picture is drawn again at every repaint; what went wrong is
@@ -70,14 +71,20 @@ void TMetafilePicture::StretchDraw(QPainter& painter, const QRect& dest) const
 
 PlayResult TMetafilePicture::Play(QPainter& painter, const QRect& dest) const
 {
+    TDrawBudget budget;
+    return Play(painter, dest, budget);
+}
+
+PlayResult TMetafilePicture::Play(QPainter& painter, const QRect& dest, TDrawBudget& budget) const
+{
     if (m_bytes.isEmpty() || dest.isEmpty())
         return {};
     const auto data = Bytes(m_bytes);
     // The headers were read when the picture was loaded; reading them again
     // is cheap and keeps the object no more than its bytes.
     if (m_emf)
-        return PlayEmf(painter, QRectF(dest), data, ReadEmfHeader(data));
-    return PlayWmf(painter, QRectF(dest), data, ReadPlaceableWmfHeader(data));
+        return PlayEmf(painter, QRectF(dest), data, ReadEmfHeader(data), budget);
+    return PlayWmf(painter, QRectF(dest), data, ReadPlaceableWmfHeader(data), budget);
 }
 
 } // namespace sld

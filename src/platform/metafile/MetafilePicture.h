@@ -18,10 +18,13 @@ public:
     bool Empty() const override { return m_bytes.isEmpty(); }
     int Width() const override { return m_size.width(); }
     int Height() const override { return m_size.height(); }
-    void StretchDraw(QPainter& painter, const QRect& dest) const override;
+    using TGraphic::StretchDraw;
+    void StretchDraw(QPainter& painter, const QRect& dest, TDrawBudget& budget) const override;
     // StretchDraw that says how playback went: records passed over, where
     // it ended early, whether the file draws anything here. StretchDraw
     // traces the same in the "sldplay.metafile" category, once a picture.
+    PlayResult Play(QPainter& painter, const QRect& dest, TDrawBudget& budget) const;
+    // Play within a budget of its own, the default limits.
     PlayResult Play(QPainter& painter, const QRect& dest) const;
 
     // True for an enhanced metafile, false for a placeable WMF.

@@ -5,6 +5,7 @@
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/GdiCanvas.h"
 #include "platform/metafile/RecordReaders.h"
+#include "platform/picture/DrawBudget.h"
 #include "platform/picture/Graphic.h"
 
 #include <QPainter>
@@ -272,7 +273,8 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
             std::string bitmap(reinterpret_cast<const char*>(all.data()), 10);
             bitmap.append(reinterpret_cast<const char*>(all.data()) + 28, all.size() - 28);
             const auto b = std::span(reinterpret_cast<const std::uint8_t*>(bitmap.data()), bitmap.size());
-            brush.pattern = DecodeBitmap16(b, qRgb(0, 0, 0), qRgb(255, 255, 255));
+            brush.pattern = DecodeBitmap16(b, qRgb(0, 0, 0), qRgb(255, 255, 255), m_c.budget());
+            m_c.keepForPlayback(brush.pattern);
             brush.monochrome = all[9] == 1;
         }
         m_c.createObjectLowest(brush);
@@ -286,7 +288,8 @@ bool WmfPlayback::play(std::uint16_t fn, ByteReader& r, std::size_t recordWords)
         brush.style = kBsDibPatternPt;
         brush.color = 0x808080;
         // BS_PATTERN takes RGB colours whatever the usage says.
-        brush.pattern = DecodePackedDib(Rest(r), m_c.dibPalette(style == kBsPattern ? 0 : usage));
+        brush.pattern = DecodePackedDib(Rest(r), m_c.budget(), m_c.dibPalette(style == kBsPattern ? 0 : usage));
+        m_c.keepForPlayback(brush.pattern);
         m_c.createObjectLowest(brush);
         break;
     }
@@ -402,8 +405,8 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
         // A monochrome device bitmap takes the text colour for 0 and the
         // background colour for 1.
         ? DecodeBitmap16(Rest(r), ToQColor(m_c.resolveColor(st.textColor)).rgb(),
-                         ToQColor(m_c.resolveColor(st.bkColor)).rgb())
-        : DecodePackedDib(Rest(r), m_c.dibPalette(usage));
+                         ToQColor(m_c.resolveColor(st.bkColor)).rgb(), m_c.budget())
+        : DecodePackedDib(Rest(r), m_c.budget(), m_c.dibPalette(usage));
     if (deviceBitmap) {
         // Device bitmaps count rows from the top.
         m_c.blit(dest, img, QRectF(sx, sy, sw, sh), rop);
@@ -423,7 +426,7 @@ void WmfPlayback::bitmap(std::uint16_t fn, ByteReader& r, std::size_t recordWord
 // passed over and playback goes on with the next, as its size still says
 // where that begins; a size that cannot be trusted ends playback.
 void PlayRecords(WmfPlayback& playback, std::span<const std::uint8_t> data, std::size_t offset,
-                 PlayResult& result)
+                 PlayResult& result, TDrawBudget& budget)
 {
     ByteReader r(data);
     if (offset > data.size()) {
@@ -443,6 +446,7 @@ void PlayRecords(WmfPlayback& playback, std::span<const std::uint8_t> data, std:
         }
         const std::size_t words = r.u32("record size");
         const std::uint16_t fn = r.u16("record function");
+        budget.Record();
         ++result.records;
         if (words < 3 || words > (r.remaining() + 6) / 2) {
             result.end({result.records, start, fn,
@@ -456,6 +460,10 @@ void PlayRecords(WmfPlayback& playback, std::span<const std::uint8_t> data, std:
                 result.complete = result.skippedCount == 0;
                 return;
             }
+        } catch (const TBudgetError&) {
+            // The slide's budget is spent: not this record's fault, and
+            // going on would spend more.
+            throw;
         } catch (const ReadError& e) {
             // A malformed record (a region cut short, a bitmap that cannot
             // be decoded): passed over.
@@ -471,7 +479,7 @@ void PlayRecords(WmfPlayback& playback, std::span<const std::uint8_t> data, std:
 } // namespace
 
 PlayResult PlayWmf(QPainter& painter, const QRectF& dest, std::span<const std::uint8_t> data,
-                   const PlaceableWmfHeader& header)
+                   const PlaceableWmfHeader& header, TDrawBudget& budget)
 {
     PlayResult result;
     const double boxW = std::abs(double(header.box.width()));
@@ -492,11 +500,11 @@ PlayResult PlayWmf(QPainter& painter, const QRectF& dest, std::span<const std::u
                                 std::min(header.box.top(), header.box.top() + header.box.height()));
     initial.windowExt = QSizeF(boxW, boxH);
     initial.viewportExt = QSizeF(boxW, boxH);
-    GdiCanvas canvas(painter, device, initial);
+    GdiCanvas canvas(painter, device, initial, budget);
     canvas.setTableLimit(std::max(header.objectCount, 1));
     WmfPlayback playback(canvas);
 
-    PlayRecords(playback, data, header.recordsOffset, result);
+    PlayRecords(playback, data, header.recordsOffset, result, budget);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/io/ByteReader.h"
 #include "platform/picture/BmpDecode.h"
+#include "platform/picture/PictureRows.h"
 
 #include <QPainter>
 
@@ -20,10 +21,6 @@ namespace {
 // Largest pixel count decoded: 128 MiB of 32-bit pixels, Qt's own default
 // allocation limit for image readers.
 constexpr std::uint64_t MaxBitmapPixels = 32ull * 1024 * 1024;
-
-// From this many pixels (1 MiB decoded) a plain picture is drawn from its
-// file image rather than held decoded.
-constexpr std::int64_t InPlacePixels = 256 * 1024;
 
 
 [[noreturn]] void refuse(const std::string& why)
@@ -112,29 +109,40 @@ std::span<const std::uint8_t> TBitmapPicture::bytes() const
 
 void TBitmapPicture::load(std::span<const std::uint8_t> bytes)
 {
-    const BmpLayout info = checkHeader(bytes);
-    QImage image;
-    const bool inPlace =
-        IsPlainBmp(info) && std::int64_t(info.width) * info.height >= InPlacePixels;
-    if (inPlace) {
-        // Drawn from the bytes; the check made sure every row is there.
-    } else {
-        image = DecodePlainBmp(bytes, info);
-        if (image.isNull())
-            throw PictureError("Invalid bitmap: no memory for its pixels");
-    }
-    m_image = std::move(image);
-    m_inPlace = inPlace;
-    m_layout = info;
-    m_drawn = false;
-    m_bitCount = info.bitCount;
+    // Only the header is read here: a show holds many pictures and draws
+    // them one at a time, so none costs memory for its pixels until then.
+    m_layout = checkHeader(bytes);
+    TakeNewSerial();
+}
+
+QImage TBitmapPicture::decodeWhole(TDrawBudget& budget, TDrawBudget::THeld& held) const
+{
+    // Run-length pictures are expanded whole, into 32-bit pixels; held
+    // before they are decoded, so an image too large is never made.
+    const std::uint64_t pixels = std::uint64_t(m_layout.width) * std::uint64_t(m_layout.height);
+    held = budget.Hold(pixels * 4);
+    budget.Decode(pixels);
+    QImage image = DecodePlainBmp(bytes(), m_layout);
+    RequireImage(image, "a bitmap's pixels");
+    return image;
 }
 
 QImage TBitmapPicture::Image() const
 {
-    if (m_inPlace && m_image.isNull())
-        return DecodePlainBmp(bytes(), m_layout);
-    return m_image;
+    if (Empty())
+        return {};
+    TDrawLimits unlimited;
+    unlimited.DecodedPixels = unlimited.HeldBytes = ~std::uint64_t(0);
+    TDrawBudget budget(unlimited);
+    TDrawBudget::THeld held;
+    if (IsPlainBmp(m_layout)) {
+        QImage image = DecodePlainBmp(bytes(), m_layout);
+        RequireImage(image, "a bitmap's pixels");
+        return image;
+    }
+    const QImage whole = decodeWhole(budget, held);
+    TDrawBudget::THeld pieceHeld;
+    return ReadPiece(ImageRows(whole), QRect(0, 0, Width(), Height()), 1, 1, budget, pieceHeld);
 }
 
 namespace {
@@ -176,81 +184,98 @@ bool directTarget(QPainter& painter, const QRect& dest, DirectTarget& out)
     return true;
 }
 
+// The source pixels [first, last) of a picture n pixels long drawn over
+// destination pixels [d0, d0 + dn) that show the pixels [v0, v1) of it.
+std::pair<int, int> sourceSpan(int n, int d0, int dn, int v0, int v1)
+{
+    const std::int64_t first = std::int64_t(v0 - d0) * n / dn;
+    const std::int64_t last = (std::int64_t(v1 - d0) * n + dn - 1) / dn;
+    return {int(std::clamp<std::int64_t>(first, 0, n)), int(std::clamp<std::int64_t>(last, 0, n))};
+}
+
 } // namespace
 
-QImage TBitmapPicture::decodedForDraw() const
-{
-    if (!m_image.isNull())
-        return m_image;
-    // Kept from draw to draw, so that the large pictures of one slide after
-    // another do not each cost fresh pages; larger pictures than it holds
-    // get memory of their own.
-    constexpr std::size_t MaxScratch = 16u << 20;
-    thread_local std::unique_ptr<uchar[]> scratch;
-    thread_local std::size_t capacity = 0;
-    const std::size_t need = std::size_t(m_layout.width) * std::size_t(m_layout.height) * 4;
-    if (need > MaxScratch)
-        return DecodePlainBmp(bytes(), m_layout);
-    if (capacity < need) {
-        scratch.reset(new (std::nothrow) uchar[need]);
-        capacity = scratch ? need : 0;
-    }
-    return DecodePlainBmp(bytes(), m_layout, scratch.get());
-}
-
-void TBitmapPicture::drawNatural(QPainter& painter, const QRect& dest) const
+bool TBitmapPicture::drawDirect(QPainter& painter, const QRect& dest, TDrawBudget& budget) const
 {
     DirectTarget target;
-    if (m_image.isNull() && directTarget(painter, dest, target)) {
-        // Row by row from the file image into the image the painter works
-        // on, without detaching it.
-        if (target.visible.isEmpty())
-            return;
-        const TBmpRows rows(bytes(), m_layout);
-        auto* base = reinterpret_cast<QRgb*>(const_cast<uchar*>(target.image->constBits()));
-        const std::ptrdiff_t stride = target.image->bytesPerLine() / 4;
-        QRgb* out = base + std::ptrdiff_t(target.visible.top()) * stride + target.visible.left();
-        const QRect part = target.visible.translated(-target.dest.topLeft());
-        for (int y = part.top(); y <= part.bottom(); ++y, out += stride)
-            rows.Row(y, out, part.left(), part.right() + 1);
-        return;
-    }
-    painter.drawImage(dest.topLeft(), Image());
+    if (!IsPlainBmp(m_layout) || !directTarget(painter, dest, target))
+        return false;
+    // Row by row from the file image into the image the painter works
+    // on, without detaching it.
+    if (target.visible.isEmpty())
+        return true;
+    budget.Decode(std::uint64_t(target.visible.width()) * std::uint64_t(target.visible.height()));
+    const TBmpRows rows(bytes(), m_layout);
+    auto* base = reinterpret_cast<QRgb*>(const_cast<uchar*>(target.image->constBits()));
+    const std::ptrdiff_t stride = target.image->bytesPerLine() / 4;
+    QRgb* out = base + std::ptrdiff_t(target.visible.top()) * stride + target.visible.left();
+    const QRect part = target.visible.translated(-target.dest.topLeft());
+    for (int y = part.top(); y <= part.bottom(); ++y, out += stride)
+        rows.Row(y, out, part.left(), part.right() + 1);
+    return true;
 }
 
-void TBitmapPicture::StretchDraw(QPainter& painter, const QRect& dest) const
+void TBitmapPicture::StretchDraw(QPainter& painter, const QRect& dest, TDrawBudget& budget) const
 {
     if (Empty() || dest.width() <= 0 || dest.height() <= 0)
         return;
-    // Drawn again: from now on worth holding decoded.
-    if (m_inPlace && m_image.isNull() && std::exchange(m_drawn, true))
-        m_image = DecodePlainBmp(bytes(), m_layout);
     const QSize natural(Width(), Height());
-    if (dest.size() == natural) {
-        drawNatural(painter, dest);
+    if (dest.size() == natural && drawDirect(painter, dest, budget))
         return;
+    const QRect visible = VisiblePart(painter, dest);
+    if (visible.isEmpty())
+        return;
+    // The source rectangle that reaches the visible part, and the part of
+    // dest it covers exactly: with the whole picture visible, the two are
+    // the picture and dest.
+    const auto [sx0, sx1] = sourceSpan(natural.width(), dest.left(), dest.width(), visible.left(),
+                                       visible.right() + 1);
+    const auto [sy0, sy1] = sourceSpan(natural.height(), dest.top(), dest.height(), visible.top(),
+                                       visible.bottom() + 1);
+    if (sx1 <= sx0 || sy1 <= sy0)
+        return;
+    const QRect source(sx0, sy0, sx1 - sx0, sy1 - sy0);
+    const double fx = double(dest.width()) / natural.width();
+    const double fy = double(dest.height()) / natural.height();
+    const QRectF piece(dest.left() + sx0 * fx, dest.top() + sy0 * fy, source.width() * fx,
+                       source.height() * fy);
+    const QRect target(QPoint(qRound(piece.left()), qRound(piece.top())),
+                       QPoint(qRound(piece.right()) - 1, qRound(piece.bottom()) - 1));
+    if (target.isEmpty())
+        return;
+
+    // A source rectangle too large to hold decoded is averaged down by
+    // whole factors as it is read, to no less than the target's size.
+    int kx = 1, ky = 1;
+    if (!budget.MayHold(std::uint64_t(source.width()) * std::uint64_t(source.height()) * 4)) {
+        kx = std::max(1, source.width() / target.width());
+        ky = std::max(1, source.height() / target.height());
     }
-    // A picture drawn from its file image is decoded for this draw only.
+    TDrawBudget::THeld wholeHeld, pieceHeld, scaledHeld;
+    QImage whole;
+    TRowReader rows;
+    if (IsPlainBmp(m_layout)) {
+        rows = [r = TBmpRows(bytes(), m_layout)](int y, QRgb* out, int x0, int x1) { r.Row(y, out, x0, x1); };
+    } else {
+        whole = decodeWhole(budget, wholeHeld);
+        rows = ImageRows(whole);
+    }
+    const QImage image = ReadPiece(rows, source, kx, ky, budget, pieceHeld);
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (dest.width() < natural.width() || dest.height() < natural.height()) {
-        // Shrinking averages the pixels each target pixel covers. What is
-        // drawn is the scaled copy, so the pixels it is made from may be
-        // scratch memory that the next picture reuses.
-        const QImage image = decodedForDraw();
-        if (!image.isNull())
-            painter.drawImage(dest.topLeft(),
-                              image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (target.size() == image.size()) {
+        painter.drawImage(target.topLeft(), image);
+    } else if (dest.width() < natural.width() || dest.height() < natural.height()) {
+        // Shrinking averages the pixels each target pixel covers.
+        scaledHeld = budget.Hold(std::uint64_t(target.width()) * std::uint64_t(target.height()) * 4);
+        const QImage scaled = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        RequireImage(scaled, "a shrunk bitmap");
+        painter.drawImage(target.topLeft(), scaled);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(dest, Image());
+        painter.drawImage(piece, image);
     }
     painter.restore();
-}
-
-void TBitmapPicture::Draw(QPainter& painter, int x, int y) const
-{
-    StretchDraw(painter, QRect(x, y, Width(), Height()));
 }
 
 QByteArray EncodeBmp(const QImage& source)
@@ -268,6 +293,7 @@ QByteArray EncodeBmp(const QImage& source)
     } else {
         image = source.convertToFormat(QImage::Format_RGB32);
     }
+    RequireImage(image, "a bitmap to encode");
     const int w = image.width();
     const int h = image.height();
     const QList<QRgb> palette = bits == 24 ? QList<QRgb>() : image.colorTable();
@@ -327,6 +353,7 @@ QByteArray ConvertToBmp(const QByteArray& bytes)
     if (image.hasAlphaChannel()) {
         // Bitmaps are opaque: transparent areas become white.
         QImage flat(image.size(), QImage::Format_RGB32);
+        RequireImage(flat, "a picture to convert");
         flat.fill(Qt::white);
         QPainter p(&flat);
         p.drawImage(0, 0, image);
@@ -336,6 +363,7 @@ QByteArray ConvertToBmp(const QByteArray& bytes)
     if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono &&
         image.format() != QImage::Format_MonoLSB)
         image = image.convertToFormat(QImage::Format_RGB32);
+    RequireImage(image, "a picture to convert");
     return EncodeBmp(image);
 }
 

@@ -6,6 +6,7 @@
 // the decoder and never sizes an allocation.
 
 #include "platform/picture/BmpDecode.h"
+#include "platform/picture/DrawBudget.h"
 #include "platform/picture/Graphic.h"
 
 #include <QImage>
@@ -22,45 +23,41 @@ public:
     void LoadFromBytes(const QByteArray& bytes) override;
     void LoadFromShared(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) override;
     QByteArray SaveToBytes() const override;
-    bool Empty() const override { return !m_inPlace && m_image.isNull(); }
-    int Width() const override { return m_inPlace ? m_layout.width : m_image.width(); }
-    int Height() const override { return m_inPlace ? m_layout.height : m_image.height(); }
+    bool Empty() const override { return m_layout.width == 0; }
+    int Width() const override { return m_layout.width; }
+    int Height() const override { return m_layout.height; }
+    using TGraphic::Draw;
+    using TGraphic::StretchDraw;
     // Opaque; averaged over the area each target pixel covers when the
     // picture is shrunk, plain pixel repetition when it is enlarged or
-    // drawn at its natural size.
-    void StretchDraw(QPainter& painter, const QRect& dest) const override;
-    void Draw(QPainter& painter, int x, int y) const override;
+    // drawn at its natural size. Only the source rows and columns that
+    // reach the visible part of dest are decoded.
+    void StretchDraw(QPainter& painter, const QRect& dest, TDrawBudget& budget) const override;
 
-    // The decoded pixels (opaque RGB32).
+    // The decoded pixels (opaque RGB32), decoded for the call; throws
+    // PictureError when they cannot be.
     QImage Image() const;
     // Bits per pixel of the stored file (1, 4, 8, 16, 24 or 32).
-    int BitCount() const { return m_bitCount; }
+    int BitCount() const { return m_layout.bitCount; }
 
 private:
-    // Checks bytes and decodes them into m_image, or for a large plain file
-    // image only notes its layout; throws PictureError and then changes
-    // nothing.
+    // Checks bytes and notes their layout; throws PictureError and then
+    // changes nothing.
     void load(std::span<const std::uint8_t> bytes);
     std::span<const std::uint8_t> bytes() const;
-    // The decoded pixels; when not held, in scratch memory that the next
-    // call reuses, so only for making a copy of them at once.
-    QImage decodedForDraw() const;
-    // Draws at natural size (dest.size() is the picture's).
-    void drawNatural(QPainter& painter, const QRect& dest) const;
+    // Draws at natural size straight into the painter's image, row by row
+    // from the file image; false when the painter does not allow it.
+    bool drawDirect(QPainter& painter, const QRect& dest, TDrawBudget& budget) const;
+    // A run-length, bit-field or 16-bit file decoded whole by the image
+    // reader, its bytes held in held.
+    QImage decodeWhole(TDrawBudget& budget, TDrawBudget::THeld& held) const;
 
+    // A picture is never held decoded beside its file image: it is decoded
+    // for each draw, as much of it as that draw shows.
     QByteArray m_bytes;
     // Keeps shared bytes alive (m_bytes then only points at them).
     std::shared_ptr<const void> m_owner;
-    // A large picture in a plain layout is not held decoded beside its file
-    // image: most are drawn once, shrunk into their frame, and are decoded
-    // for that draw only (at natural size straight into the target, row by
-    // row). One drawn again (a tile, a picture of every slide) keeps its
-    // decoded pixels from then on.
-    bool m_inPlace = false;
     BmpLayout m_layout;
-    mutable bool m_drawn = false;
-    mutable QImage m_image;
-    int m_bitCount = 0;
 };
 
 // The BMP file image of an image in PNG, JPEG or any format QImage reads

@@ -22,9 +22,21 @@ void PictureObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTe
     const QRect dest(qRound(rect.x()), qRound(rect.y()), qRound(rect.width()), qRound(rect.height()));
     if (dest.isEmpty())
         return;
+    if (m_failure)
+        return;
     painter->save();
-    m_pictures[std::size_t(index)]->StretchDraw(*painter, dest);
+    try {
+        m_pictures[std::size_t(index)]->StretchDraw(*painter, dest, m_budget);
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
     painter->restore();
+}
+
+void PictureObjectHandler::RethrowFailure() const
+{
+    if (m_failure)
+        std::rethrow_exception(m_failure);
 }
 
 } // namespace sld

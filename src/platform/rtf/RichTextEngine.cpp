@@ -1,6 +1,7 @@
 #include "platform/rtf/RichTextEngine.h"
 
 #include "platform/rtf/PictureObjectHandler.h"
+#include "platform/picture/DrawBudget.h"
 #include "platform/rtf/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -385,8 +386,10 @@ PageCut CutPage(QAbstractTextDocumentLayout& lay, const QTextDocument& doc, int 
 
 } // namespace
 
-int TRichTextEngine::Render(QPainter& painter, const TwipsRect& layout, int dpiX, int dpiY) const
+int TRichTextEngine::Render(QPainter& painter, const TwipsRect& layout, int dpiX, int dpiY,
+                            TDrawBudget* budget) const
 {
+    TDrawBudget own;
     if (dpiX <= 0 || dpiY <= 0)
         return 0;
     const DeviceFormats dev(dpiX, dpiY, m_defaultTab, layout.right - layout.left);
@@ -396,7 +399,7 @@ int TRichTextEngine::Render(QPainter& painter, const TwipsRect& layout, int dpiX
     if (width <= 0 || height <= 0)
         return 0;
 
-    PictureObjectHandler pictures(m_pictures, dpiX, dpiY);
+    PictureObjectHandler pictures(m_pictures, dpiX, dpiY, budget ? *budget : own);
     std::unique_ptr<QTextDocument> doc = DeviceCopy(*m_doc, dev, m_defaultTab);
     QAbstractTextDocumentLayout* lay = doc->documentLayout();
     lay->registerHandler(kRtfPictureObject, &pictures);
@@ -419,6 +422,7 @@ int TRichTextEngine::Render(QPainter& painter, const TwipsRect& layout, int dpiX
     ctx.palette.setColor(QPalette::Text, Qt::black);   // the automatic colour
     lay->draw(&painter, ctx);
     painter.restore();
+    pictures.RethrowFailure();
     return firstNotDrawn;
 }
 

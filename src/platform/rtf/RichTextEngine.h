@@ -16,6 +16,10 @@
 #include <memory>
 
 class QPainter;
+
+namespace sld {
+class TDrawBudget;
+}
 class QTextBlock;
 class QTextDocument;
 
@@ -60,8 +64,12 @@ public:
     // Lays the document out in layout on a device of dpiX x dpiY dots
     // per inch (the painter's device coordinates) and draws the lines that
     // fit. Returns the position of the first character not drawn
-    // (TextLength() + 1 when everything was drawn).
-    int Render(QPainter& painter, const TwipsRect& layout, int dpiX, int dpiY) const;
+    // (TextLength() + 1 when everything was drawn). The pictures charge
+    // budget; when it runs out the pictures after that one are not drawn
+    // and TBudgetError is thrown once the text is drawn. Without a budget
+    // the pictures have one of their own at the default limits.
+    int Render(QPainter& painter, const TwipsRect& layout, int dpiX, int dpiY,
+               TDrawBudget* budget = nullptr) const;
 
     const QTextDocument& Document() const { return *m_doc; }
     const RtfPictureList& Pictures() const { return m_pictures; }

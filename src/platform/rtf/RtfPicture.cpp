@@ -4,50 +4,90 @@
 #include "platform/log/Log.h"
 #include "platform/picture/BitmapPicture.h"
 #include "platform/picture/DibFormat.h"
+#include "platform/picture/DrawBudget.h"
 #include "platform/picture/Graphic.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
+#include <functional>
 #include <string>
 
 namespace sld {
 namespace {
 
-// A decoded image standing in as a picture object.
+// An image the toolkit decodes (PNG, JPEG) or one made from raw rows (a
+// device-dependent bitmap), standing in as a picture object. Only its size
+// is known until it is drawn; it is decoded for each draw, charged to the
+// slide's budget first.
 class ImageGraphic final : public TGraphic {
 public:
-    ImageGraphic(QImage image, QByteArray bytes) : m_image(std::move(image)), m_bytes(std::move(bytes)) {}
+    using Decoder = std::function<QImage(const QByteArray&)>;
+    ImageGraphic(QSize size, QByteArray bytes, Decoder decode)
+        : m_size(size), m_bytes(std::move(bytes)), m_decode(std::move(decode)) {}
     void LoadFromBytes(const QByteArray& bytes) override
     {
-        QImage img;
-        if (!img.loadFromData(bytes))
+        QImageReader reader;
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        if (!reader.canRead() || !reader.size().isValid())
             throw PictureError("Cannot decode the picture");
-        m_image = img;
+        m_size = reader.size();
         m_bytes = bytes;
+        m_decode = [](const QByteArray& b) { return QImage::fromData(b); };
     }
     QByteArray SaveToBytes() const override { return m_bytes; }
-    bool Empty() const override { return m_image.isNull(); }
-    int Width() const override { return m_image.width(); }
-    int Height() const override { return m_image.height(); }
-    void StretchDraw(QPainter& painter, const QRect& dest) const override
+    bool Empty() const override { return m_size.isEmpty(); }
+    int Width() const override { return m_size.width(); }
+    int Height() const override { return m_size.height(); }
+    using TGraphic::StretchDraw;
+    void StretchDraw(QPainter& painter, const QRect& dest, TDrawBudget& budget) const override
     {
+        if (Empty() || dest.isEmpty())
+            return;
+        const std::uint64_t pixels = std::uint64_t(m_size.width()) * std::uint64_t(m_size.height());
+        budget.Decode(pixels);
+        const TDrawBudget::THeld held = budget.Hold(pixels * 4);
+        const QImage image = m_decode(m_bytes);
+        if (image.isNull())
+            throw PictureError("Cannot decode the picture");
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(dest, m_image);
+        painter.drawImage(dest, image);
         painter.restore();
     }
 
 private:
-    QImage m_image;
+    QSize m_size;
     QByteArray m_bytes;
+    Decoder m_decode;
 };
 
-std::shared_ptr<const TGraphic> FromImage(QImage image, const QByteArray& bytes)
+// A PNG or JPEG whose header the reader understands.
+std::shared_ptr<const TGraphic> FromEncoded(const QByteArray& bytes, const char* format)
 {
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty() || size.width() > 16384 || size.height() > 16384)
         return nullptr;
-    return std::make_shared<ImageGraphic>(std::move(image), bytes);
+    std::string name = format;
+    return std::make_shared<ImageGraphic>(size, bytes, [name](const QByteArray& b) {
+        return QImage::fromData(b, name.c_str());
+    });
+}
+
+std::shared_ptr<const TGraphic> FromBmp(const QByteArray& bmp)
+{
+    auto picture = std::make_shared<TBitmapPicture>();
+    picture->LoadFromBytes(bmp);
+    return picture;
 }
 
 // A packed DIB (header, colour table, bits) as a BMP file: its file header
@@ -67,26 +107,34 @@ QByteArray BmpFileOfDib(const QByteArray& dib)
     return QByteArray(file.data(), static_cast<qsizetype>(file.size())) + dib;
 }
 
-// A bitmap picture: decoded and drawn as bitmaps are.
-std::shared_ptr<const TGraphic> FromBmp(const QByteArray& bmp)
+// The row length of a device-dependent bitmap whose rows the data holds,
+// or 0 when it cannot be one.
+long long DdbStride(const RtfPictureSpec& s, const QByteArray& data)
 {
-    auto picture = std::make_shared<TBitmapPicture>();
-    picture->LoadFromBytes(bmp);
-    return picture;
+    const int w = s.picw, h = s.pich;
+    if (w <= 0 || h <= 0 || s.planes != 1 || w > 16384 || h > 16384)
+        return 0;
+    const int bpp = s.bitsPerPixel;
+    if (bpp != 1 && bpp != 24 && bpp != 32)
+        return 0;
+    const long long minStride = (static_cast<long long>(w) * bpp + 15) / 16 * 2;
+    const long long stride = s.widthBytes > 0 ? s.widthBytes : minStride;
+    if (stride < (static_cast<long long>(w) * bpp + 7) / 8 || stride * h > data.size())
+        return 0;
+    return stride;
 }
 
 // A device-dependent bitmap: rows of raw bits, top row first.
 QImage ImageOfDdb(const RtfPictureSpec& s, const QByteArray& data)
 {
     const int w = s.picw, h = s.pich;
-    if (w <= 0 || h <= 0 || s.planes != 1 || w > 16384 || h > 16384)
+    const long long stride = DdbStride(s, data);
+    if (stride == 0)
         return {};
     const int bpp = s.bitsPerPixel;
-    const long long minStride = (static_cast<long long>(w) * bpp + 15) / 16 * 2;
-    const long long stride = s.widthBytes > 0 ? s.widthBytes : minStride;
-    if (stride < (static_cast<long long>(w) * bpp + 7) / 8 || stride * h > data.size())
-        return {};
     QImage img(w, h, QImage::Format_RGB32);
+    if (img.isNull())
+        return {};
     const auto* bits = reinterpret_cast<const unsigned char*>(data.constData());
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = bits + stride * y;
@@ -111,11 +159,15 @@ std::shared_ptr<const TGraphic> MakeRtfPicture(const RtfPictureSpec& spec, const
         return nullptr;
     try {
         switch (spec.kind) {
-        case RtfPictureKind::Png: return FromImage(QImage::fromData(data, "PNG"), data);
-        case RtfPictureKind::Jpeg: return FromImage(QImage::fromData(data, "JPEG"), data);
+        case RtfPictureKind::Png: return FromEncoded(data, "PNG");
+        case RtfPictureKind::Jpeg: return FromEncoded(data, "JPEG");
         // One decoder for every Windows bitmap: the bitmap picture's.
         case RtfPictureKind::Dib: return FromBmp(BmpFileOfDib(data));
-        case RtfPictureKind::Ddb: return FromImage(ImageOfDdb(spec, data), data);
+        case RtfPictureKind::Ddb:
+            if (DdbStride(spec, data) == 0)
+                return nullptr;
+            return std::make_shared<ImageGraphic>(QSize(spec.picw, spec.pich), data,
+                                                  [spec](const QByteArray& d) { return ImageOfDdb(spec, d); });
         case RtfPictureKind::Wmf:
         case RtfPictureKind::Emf:
             return MakeRtfMetafile(spec, data);

@@ -425,4 +425,90 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"GoTo", afGoTo, 3}, DamageCase{"AutoTick", afAutoTick, 3}),
     [](const testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.Name); });
 
+
+// ---------------------------------------------------- slide drawing budget
+
+// A 5600 x 5600 one-bit bitmap, all of the one colour: drawn shrunk into
+// its frame, all its 31.4 M pixels are read, so two fit in the 96 Mi pixels
+// one slide may decode and four do not. (A run-length picture this large is
+// refused alone, as it would be held decoded whole.)
+std::unique_ptr<TDemoBitmap> CostlyBitmap(const char* frame)
+{
+    constexpr std::uint32_t kSide = 5600, kStride = (kSide + 31) / 32 * 4;
+    QByteArray b("BM");
+    const auto le = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    le(14 + 40 + 8 + kStride * kSide, 4); // file size
+    le(0, 4);                             // reserved
+    le(14 + 40 + 8, 4);                   // pixel data offset
+    le(40, 4);                            // info header size
+    le(kSide, 4);                         // width
+    le(kSide, 4);                         // height, bottom-up
+    le(1, 2);                             // planes
+    le(1, 2);                             // bits per pixel
+    le(0, 4);                             // uncompressed
+    le(kStride * kSide, 4);               // image size
+    le(3780, 4);                          // 96 dpi
+    le(3780, 4);
+    le(2, 4);                             // colours used
+    le(0, 4);                             // colours important
+    le(0x00336699, 4);                    // colour 0, every pixel's
+    le(0x00FFFFFF, 4);                    // colour 1
+    b.append(QByteArray(qsizetype(kStride) * kSide, '\0'));
+    auto item = std::make_unique<TDemoBitmap>();
+    item->FGraphic->LoadFromBytes(b);
+    item->FFrameName = frame;
+    return item;
+}
+
+// The common part draws two costly bitmaps on every slide; slide 2 draws
+// two more. Either pair alone is within what a slide may cost, the four
+// together are not: the budget is the whole slide's, background, common
+// items and the slide's own items together.
+TEST_F(PlayerWindow, SlideWhoseItemsTogetherPassTheBudgetShowsMessage100)
+{
+    TDemoFrame common;
+    auto logo = std::make_unique<TDemoFrameDef>();
+    logo->FName = "LOGO";
+    logo->FRect = {900000, 600000, 1000000, 700000};
+    logo->FUnits = fuHorzPixels | fuVertPixels;
+    common.Add(std::move(logo));
+    common.Add(CostlyBitmap("LOGO"));
+    common.Add(CostlyBitmap("LOGO"));
+    TPayloadWriter w;
+    w.AddPart(EncodePart(common));
+    for (int k = 0; k < 3; ++k) {
+        TDemoFrame slide;
+        slide.Add(SolidBitmap(8, 8, SlideColour(k), dfTileHorz | dfTileVert, ""));
+        if (k == 1) {
+            slide.Add(CostlyBitmap("LOGO"));
+            slide.Add(CostlyBitmap("LOGO"));
+        }
+        w.AddPart(EncodePart(slide));
+    }
+    Open(w.Build());
+    EXPECT_EQ(Kept(), SlideColour(0));
+
+    QString message;
+    WhenModal([&](QDialog& d) {
+        if (auto* label = d.findChild<QLabel*>(QStringLiteral("Message")))
+            message = label->text();
+        d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+    });
+    QTest::mouseClick(Form->BtnDalej, Qt::LeftButton);
+    EXPECT_EQ(message, QString::fromUtf8(kMessage100));
+    EXPECT_EQ(Form->SlideIndex(), 1);
+    // Drawn as far as the budget went: the slide's own colour came.
+    EXPECT_EQ(Kept(), SlideColour(1));
+
+    // The next slide has its budget anew.
+    message.clear();
+    QTest::mouseClick(Form->BtnDalej, Qt::LeftButton);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_EQ(Form->SlideIndex(), 2);
+    EXPECT_EQ(Kept(), SlideColour(2));
+}
+
 } // namespace

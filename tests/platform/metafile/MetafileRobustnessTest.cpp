@@ -1,10 +1,13 @@
 // Malformed metafiles: every fixture cut short at every length and with
-// every single byte flipped either loads and plays or raises PictureError;
-// nothing crashes, hangs or reads outside the bytes (the sanitizer build
-// checks the last).
+// every single byte flipped either loads and plays or raises PictureError
+// (playing may stop with TBudgetError, a flipped size asking for a bitmap
+// larger than a slide may hold); nothing crashes, hangs or reads outside
+// the bytes (the sanitizer build checks the last).
 
 #include "MetafileFixtures.h"
 #include "RenderHelpers.h"
+
+#include "platform/picture/DrawBudget.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -22,7 +25,10 @@ int LoadAndPlay(const std::string& bytes, QImage& canvas)
         return 0;
     }
     QPainter p(&canvas);
-    pic.StretchDraw(p, canvas.rect());
+    try {
+        pic.StretchDraw(p, canvas.rect());
+    } catch (const sld::TBudgetError&) {
+    }
     return 1;
 }
 
