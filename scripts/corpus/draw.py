@@ -119,6 +119,15 @@ def draw(tool, case, work, refs_dir):
     sldtool(tool, ["pack", os.path.join(work, "manifest.json"), "-o", show, "--allow-outside"])
     natural = size or picture_size(tool, show)
     scale = min(1.0, MAX_SIDE / max(natural[0], natural[1], 1))
+    if scale < 1 and case.kind in ("bitmap", "metafile"):
+        # Tiled, a picture larger than the slide would show only its
+        # top-left corner: fitted from the top-left corner instead, it is
+        # shrunk into the slide whole.
+        item = manifest["slides"][0]["items"][0]
+        item["flags"] = ["align_left", "align_top"]
+        with open(os.path.join(work, "manifest.json"), "w") as f:
+            json.dump(manifest, f, indent=1)
+        sldtool(tool, ["pack", os.path.join(work, "manifest.json"), "-o", show, "--allow-outside"])
     render = [max(1, round(natural[0] * scale)), max(1, round(natural[1] * scale))]
     args = ["render", show, "--slide", "1", "--size", f"{render[0]}x{render[1]}", "-o",
             os.path.join(work, "ours.png")]

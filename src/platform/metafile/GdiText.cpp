@@ -194,6 +194,10 @@ void GdiCanvas::textOut(QPointF ref, const QString& text, const std::vector<doub
     chargeArea(double(text.size()) * lineHeight * lineHeight);
     m_p.setFont(font);
     m_p.setPen(ToQColor(resolveColor(m_st.textColor)));
+    // The text's background, where it has one, is filled above; the
+    // painter's own opaque mode, left behind by the last shape drawn,
+    // would fill each glyph's box again in that shape's background colour.
+    m_p.setBackgroundMode(Qt::TransparentMode);
     if (dxLogical.empty() && m_st.textCharExtra == 0) {
         m_p.drawText(QPointF(x0, baseline), text);
     } else {

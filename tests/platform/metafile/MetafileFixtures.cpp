@@ -586,6 +586,24 @@ std::vector<RenderCase> RenderCases()
         };
         cases.push_back({"emf_path_stroke", e.finish(), s100, expect, 0, 0.04});
     }
+    {   // Text after a shape drawn with an opaque background: the text's
+        // own background mode holds, so white text drawn transparently
+        // leaves no box of the shape's red background around its glyphs.
+        EmfWriter e = Emf100();
+        e.createBrush(1, kBsSolid, kBlue);
+        e.selectObject(1);
+        e.selectObject(0x80000008u);    // NULL_PEN: the fill alone
+        e.setBkMode(kOpaque);
+        e.setBkColor(kRed);
+        e.rectangle(10, 10, 41, 41);    // fills 10..39 x 10..39
+        e.setBkMode(kTransparent);
+        e.createFont(2, -40, 400, false, u"Arial");
+        e.selectObject(2);
+        e.setTextColor(kWhite);         // ink the white page hides
+        e.extTextOutW(45, 40, 0, nullptr, u"WWW", {});
+        auto expect = [](QImage& img) { ExpectFill(img, QRect(10, 10, 30, 30), Qt::blue); };
+        cases.push_back({"emf_transparent_text_after_opaque_shape", e.finish(), s100, expect});
+    }
     return cases;
 }
 
