@@ -93,6 +93,17 @@ void TileGraphic(QPainter& Canvas, const TGraphic& G, const TPixelRect& R, std::
     const std::int64_t across = (xLimit - x0 + w - 1) / w;
     const std::int64_t down = (yLimit - y0 + h - 1) / h;
     const std::uint64_t tileBytes = std::uint64_t(w) * std::uint64_t(h) * 4;
+    // A picture that combines with what lies beneath it (a metafile ANDing a
+    // scanned page onto the white slide) is only itself where it is drawn:
+    // a few copies are played in place, each charged to the budget, and
+    // only a multitude is drawn once, on nothing, and repeated.
+    constexpr std::int64_t kTilesPlayedInPlace = 16;
+    if (G.CombinesWithWhatIsBeneath() && across * down <= kTilesPlayedInPlace) {
+        for (std::int64_t y = y0; y < yLimit; y += h)
+            for (std::int64_t x = x0; x < xLimit; x += w)
+                G.Draw(Canvas, static_cast<int>(x), static_cast<int>(y), Budget);
+        return;
+    }
     TPictureCache* cache = Budget.Cache();
     QImage tile = cache ? cache->Find(G.Serial(), QSize(int(w), int(h))) : QImage();
     // One tile alone is drawn in place, unless the cache can keep it for

@@ -167,6 +167,50 @@ TEST(TileGraphic, DrawnPerTileWhenTheTileCannotBeHeld)
     EXPECT_EQ(budget.HeldBytes(), 0u);
 }
 
+// A picture that ANDs its colour into what is beneath, as a metafile's
+// SRCAND blit of a scanned page does.
+class TAndingGraphic : public TFakeGraphic {
+public:
+    using TFakeGraphic::TFakeGraphic;
+    using TFakeGraphic::StretchDraw;
+    void StretchDraw(QPainter& p, const QRect& dest, sld::TDrawBudget&) const override
+    {
+        draws.push_back(dest);
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        p.fillRect(dest, QColor(0xFF00FF));
+        p.restore();
+    }
+    bool CombinesWithWhatIsBeneath() const override { return true; }
+};
+
+TEST(TileGraphic, APictureCombiningWithWhatIsBeneathIsPlayedInPlaceWhenTilesAreFew)
+{
+    // Four tiles on white: each copy ANDed onto the white is magenta; one
+    // copy drawn on nothing and repeated would be black.
+    TAndingGraphic g(30, 40, 0);
+    QImage img(60, 80, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    TPictureCache cache(1 << 20);
+    TDrawBudget budget(TDrawLimits{}, &cache);
+    TileGraphic(p, g, {0, 0, 60, 80}, dfTileHorz | dfTileVert, {0, 0, 60, 80}, budget);
+    p.end();
+    EXPECT_EQ(g.draws.size(), 4u);
+    for (const QPoint at : {QPoint(0, 0), QPoint(45, 20), QPoint(10, 60), QPoint(59, 79)})
+        EXPECT_EQ(img.pixel(at), qRgb(255, 0, 255)) << at.x() << "," << at.y();
+
+    // A multitude of tiles is still drawn once and repeated.
+    TAndingGraphic tiny(1, 1, 0);
+    QImage many(40, 40, QImage::Format_RGB32);
+    many.fill(Qt::white);
+    QPainter q(&many);
+    TDrawBudget second(TDrawLimits{}, &cache);
+    TileGraphic(q, tiny, {0, 0, 40, 40}, dfTileHorz | dfTileVert, {0, 0, 40, 40}, second);
+    q.end();
+    EXPECT_EQ(tiny.draws.size(), 1u);
+}
+
 TEST(DrawPicture, ZeroSizedPictureDrawsNothing)
 {
     TFakeGraphic g(0, 0, 0xff0000ff);

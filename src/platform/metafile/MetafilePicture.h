@@ -27,6 +27,8 @@ public:
     // Play within a budget of its own, the default limits.
     PlayResult Play(QPainter& painter, const QRect& dest) const;
 
+    bool CombinesWithWhatIsBeneath() const override { return true; }
+
     // True for an enhanced metafile, false for a placeable WMF.
     bool IsEmf() const { return m_emf; }
 

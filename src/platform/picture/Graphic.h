@@ -55,6 +55,10 @@ public:
     // with a budget of its own at the default limits.
     void StretchDraw(QPainter& painter, const QRect& dest) const;
     void Draw(QPainter& painter, int x, int y) const;
+    // True when drawing may combine with the pixels already there (a
+    // metafile's raster operations: SRCAND, PATINVERT, ...), so that a copy
+    // drawn elsewhere, on nothing, is not the same picture.
+    virtual bool CombinesWithWhatIsBeneath() const { return false; }
 
     // Names the picture as loaded, unique in the program's run, so that
     // what was drawn from it can be kept (TPictureCache); 0 for a picture
