@@ -444,8 +444,15 @@ void GdiCanvas::selectClipPath(int mode)
         return;
     if (!SaneExtent(m_path.boundingRect()))
         return;
-    combineClip(QRegion(m_path.toFillPolygon().toPolygon(), m_st.winding ? Qt::WindingFill : Qt::OddEvenFill),
-                mode);
+    // Cut to the destination first, as for shapes: Qt's region scan fails,
+    // and leaks, on polygons over about 100000 pixels, and nothing outside
+    // the destination is drawn.
+    QPainterPath path = m_path;
+    path.setFillRule(m_st.winding ? Qt::WindingFill : Qt::OddEvenFill);
+    QPainterPath area;
+    area.addRect(m_dev.dest.adjusted(-2, -2, 2, 2));
+    const QPainterPath shown = path.intersected(area);
+    combineClip(QRegion(shown.toFillPolygon().toPolygon(), shown.fillRule()), mode);
     m_havePath = false;
     m_path = QPainterPath();
 }
