@@ -52,7 +52,7 @@ def twips(rtf, word, default):
 def rtf_geometry(path, refs_dir, rel):
     """Page and margins in 96-dpi pixels: LibreOffice's own page layout where
     corpus.sh --references recorded it, else the document's \\paperw ...
-    \\margb with the defaults of the RTF specification."""
+    \\margb with the defaults a reader takes when the document names none."""
     recorded = os.path.join(refs_dir, rel + ".page.json")
     if os.path.exists(recorded):
         with open(recorded) as f:
