@@ -136,7 +136,7 @@ TShow TiledTinyMetafile()
     return TwoParts(common, slide);
 }
 
-TShow DeflateBomb(std::size_t mib)
+Bytes ZeroStream(std::size_t mib)
 {
     // Blocks after a full flush refer to nothing before them, so one MiB's
     // blocks repeat; the check sum is made up from the MiB's.
@@ -153,11 +153,11 @@ TShow DeflateBomb(std::size_t mib)
         deflate(&z, flush);
         return Bytes(out.begin(), out.begin() + std::ptrdiff_t(z.total_out - before));
     };
-    Bytes stream = run(Z_FULL_FLUSH);
-    const Bytes again = run(Z_FULL_FLUSH);
+    Bytes stream = run(Z_FULL_FLUSH);        // header and the first MiB
+    const Bytes again = run(Z_FULL_FLUSH);   // a MiB on its own
     for (std::size_t i = 1; i < mib; ++i)
         stream.insert(stream.end(), again.begin(), again.end());
-    Bytes last = run(Z_FINISH);
+    Bytes last = run(Z_FINISH);              // the final block, then a check sum to replace
     deflateEnd(&z);
     last.resize(last.size() - 4);
     const uLong oneMib = adler32(adler32(0, nullptr, 0), zeros.data(), uInt(zeros.size()));
@@ -167,9 +167,14 @@ TShow DeflateBomb(std::size_t mib)
     stream.insert(stream.end(), last.begin(), last.end());
     for (int shift : {24, 16, 8, 0})
         stream.push_back(std::uint8_t((sum >> shift) & 0xFF));
+    return stream;
+}
+
+TShow DeflateBomb(std::size_t mib)
+{
     TDemoFrame common;
     TShow show{{Part(common), {}}, 9, {}};
-    show.packed[1] = std::move(stream);
+    show.packed[1] = ZeroStream(mib);
     return show;
 }
 

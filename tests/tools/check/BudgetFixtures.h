@@ -32,6 +32,9 @@ TShow StretchedDibs(int count = 2000);
 TShow StretchedDibsInRtf(int count = 200);
 // A 1 x 1 metafile tiled over the whole slide from the common part.
 TShow TiledTinyMetafile();
+// One zlib stream of mib MiB of zeros, about a thousandth of that in size,
+// made without deflating all of them.
+Bytes ZeroStream(std::size_t mib);
 // A slide part of mib MiB of zeros in a stream about a thousandth of that.
 TShow DeflateBomb(std::size_t mib);
 

@@ -8,6 +8,7 @@
 
 #include "../../demo/RecordFixture.h"
 #include "../ToolTestSupport.h"
+#include "BudgetFixtures.h"
 #include "ImageCompare.h"
 
 #include <QElapsedTimer>
@@ -36,37 +37,8 @@ QString writeShow(const QString& name, const Bytes& payload)
     return path;
 }
 
-// One zlib stream of n zero bytes (n a whole number of MiB), made without
-// deflating all of them: a MiB deflated after a full flush refers to
-// nothing before it, so its blocks can be repeated.
-Bytes zeroStream(std::size_t mib)
-{
-    const Bytes zeros(1 << 20, 0);
-    z_stream z{};
-    deflateInit(&z, 9);
-    Bytes out(4 << 20);
-    const auto run = [&](int flush) {
-        const std::size_t before = z.total_out;
-        z.next_in = const_cast<Bytef*>(zeros.data());
-        z.avail_in = flush == Z_FINISH ? 0 : uInt(zeros.size());
-        z.next_out = out.data();
-        z.avail_out = uInt(out.size());
-        deflate(&z, flush);
-        return Bytes(out.begin(), out.begin() + std::ptrdiff_t(z.total_out - before));
-    };
-    Bytes stream = run(Z_FULL_FLUSH);        // header and the first MiB
-    const Bytes again = run(Z_FULL_FLUSH);   // a MiB on its own
-    for (std::size_t i = 1; i < mib; ++i)
-        stream = stream + again;
-    Bytes last = run(Z_FINISH);               // the final block, then the check sum of two MiB
-    deflateEnd(&z);
-    last.resize(last.size() - 4);
-    const uLong oneMib = adler32(adler32(0, nullptr, 0), zeros.data(), uInt(zeros.size()));
-    uLong sum = adler32(0, nullptr, 0);
-    for (std::size_t i = 0; i < mib; ++i)
-        sum = adler32_combine(sum, oneMib, z_off_t(zeros.size()));
-    return stream + last + bytes({int(sum >> 24), int((sum >> 16) & 0xFF), int((sum >> 8) & 0xFF), int(sum & 0xFF)});
-}
+// One zlib stream of n MiB of zero bytes, made without deflating them all.
+Bytes zeroStream(std::size_t mib) { return budgetfix::ZeroStream(mib); }
 
 // Header, the streams back to back, then a part table whose entry i is
 // offsetOf(start of each stream) for part i.
