@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +33,16 @@ inline void WhenModal(std::function<void(QDialog&)> action)
         });
     });
     poll->start();
+}
+
+// Answers the next message form with OK, keeping its text in message.
+inline void AnswerMessageWithOk(QString& message)
+{
+    WhenModal([&message](QDialog& d) {
+        if (auto* label = d.findChild<QLabel*>(QStringLiteral("Message")))
+            message = label->text();
+        d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+    });
 }
 
 // The widget that takes keys typed into the dialog.

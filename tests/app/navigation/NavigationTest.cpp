@@ -12,6 +12,7 @@
 namespace {
 
 using namespace navtest;
+using dialogstest::AnswerMessageWithOk;
 using dialogstest::WhenModal;
 
 const bool kScreen = UseScreen("screen-1024x768.json");
@@ -365,11 +366,7 @@ protected:
         Open(ColourShow(kSlides, {2}));
         Form->ShowSlide(1);
         QString message;
-        WhenModal([&](QDialog& d) {
-            if (auto* label = d.findChild<QLabel*>(QStringLiteral("Message")))
-                message = label->text();
-            d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
-        });
+        AnswerMessageWithOk(message);
         QTest::mouseClick(Form->BtnDalej, Qt::LeftButton);
         EXPECT_EQ(message, QString::fromUtf8(kMessage100));
     }
@@ -492,11 +489,7 @@ TEST_F(PlayerWindow, SlideWhoseItemsTogetherPassTheBudgetShowsMessage100)
     EXPECT_EQ(Kept(), SlideColour(0));
 
     QString message;
-    WhenModal([&](QDialog& d) {
-        if (auto* label = d.findChild<QLabel*>(QStringLiteral("Message")))
-            message = label->text();
-        d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
-    });
+    AnswerMessageWithOk(message);
     QTest::mouseClick(Form->BtnDalej, Qt::LeftButton);
     EXPECT_EQ(message, QString::fromUtf8(kMessage100));
     EXPECT_EQ(Form->SlideIndex(), 1);
